@@ -1,0 +1,245 @@
+#include "cli/AudioFileWriter.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/UsageError.h"
+
+namespace tonvale::cli {
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int32_t kFullScale = 16777216;  // 1.0 in 8.24
+
+std::string lowerExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+std::string systemError(int error) { return std::strerror(error); }
+
+int sndfileFormat(FileType type, SampleFormat format) {
+  int major = SF_FORMAT_WAV;
+  if (type == FileType::Flac) major = SF_FORMAT_FLAC;
+  if (type == FileType::Aiff) major = SF_FORMAT_AIFF;
+  switch (format) {
+    case SampleFormat::Float:
+      return major | SF_FORMAT_FLOAT;
+    case SampleFormat::Pcm16:
+      return major | SF_FORMAT_PCM_16;
+    case SampleFormat::Pcm24:
+      return major | SF_FORMAT_PCM_24;
+    case SampleFormat::Pcm32:
+      return major | SF_FORMAT_PCM_32;
+  }
+  return major;
+}
+
+// Round to nearest in the PCM format of `bits` and saturate at its full scale;
+// returns the value left-justified in 32 bits, as libsndfile takes integers.
+int32_t toPcm(int32_t sample, int bits, bool& clipped) {
+  const int shift = 25 - bits;  // 8.24 has 25 bits up to full scale
+  const int64_t maximum = (int64_t{1} << (bits - 1)) - 1;
+  const int64_t minimum = -(int64_t{1} << (bits - 1));
+  int64_t value = sample;
+  if (shift > 0) value = (value + (int64_t{1} << (shift - 1))) >> shift;  // half up
+  if (shift < 0) value *= int64_t{1} << -shift;
+  clipped = value > maximum || value < minimum;
+  value = std::clamp(value, minimum, maximum);
+  return static_cast<int32_t>(static_cast<uint32_t>(value) << (32 - bits));
+}
+
+int pcmBits(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::Pcm16:
+      return 16;
+    case SampleFormat::Pcm24:
+      return 24;
+    default:
+      return 32;
+  }
+}
+
+}  // namespace
+
+FileType fileTypeForPath(const std::string& path) {
+  if (path == "-") return FileType::Raw;
+  const std::string extension = lowerExtension(path);
+  if (extension == ".wav") return FileType::Wav;
+  if (extension == ".flac") return FileType::Flac;
+  if (extension == ".aiff" || extension == ".aif") return FileType::Aiff;
+  throw UsageError("FILE: '" + path +
+                   "' has no known type; use a name ending in .wav, .flac or .aiff, or - for "
+                   "raw samples on standard output");
+}
+
+SampleFormat sampleFormatFor(FileType type, const std::string& name) {
+  SampleFormat format = type == FileType::Flac ? SampleFormat::Pcm24 : SampleFormat::Float;
+  if (name == "float") format = SampleFormat::Float;
+  else if (name == "pcm16") format = SampleFormat::Pcm16;
+  else if (name == "pcm24") format = SampleFormat::Pcm24;
+  else if (name == "pcm32") format = SampleFormat::Pcm32;
+  else if (!name.empty()) {
+    throw UsageError("--format: '" + name + "' is not accepted; one of float, pcm16, pcm24, pcm32");
+  }
+  if (type == FileType::Flac && (format == SampleFormat::Float || format == SampleFormat::Pcm32)) {
+    throw UsageError("--format: FLAC holds no " + std::string(sampleFormatName(format)) +
+                     " samples; use pcm16 or pcm24 with .flac");
+  }
+  return format;
+}
+
+const char* sampleFormatName(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::Float:
+      return "float";
+    case SampleFormat::Pcm16:
+      return "pcm16";
+    case SampleFormat::Pcm24:
+      return "pcm24";
+    case SampleFormat::Pcm32:
+      return "pcm32";
+  }
+  return "float";
+}
+
+// Where the converted samples go: a libsndfile handle on a temporary file, or
+// raw bytes on standard output.
+class AudioFileWriter::Sink {
+ public:
+  explicit Sink(const AudioFileSpec& spec) : spec_(spec) {
+    if (spec.type == FileType::Raw) return;
+    const std::filesystem::path target(spec.path);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    temporary_ = (folder / ("." + target.filename().string() + ".tonvale-XXXXXX")).string();
+    fd_ = mkstemp(temporary_.data());
+    if (fd_ < 0) {
+      const int error = errno;
+      temporary_.clear();
+      throw RuntimeFailure("cannot write " + spec.path + ": " + systemError(error));
+    }
+    // mkstemp makes the file private; a rendered file gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+    SF_INFO info{};
+    info.samplerate = spec.sampleRate;
+    info.channels = kChannels;
+    info.format = sndfileFormat(spec.type, spec.format);
+    file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+    if (file_ == nullptr) {
+      const std::string reason = sf_strerror(nullptr);
+      discard();
+      throw RuntimeFailure("cannot write " + spec.path + ": " + reason);
+    }
+  }
+
+  ~Sink() { discard(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  void writeFloats(const float* samples, int64_t frames) {
+    if (sf_writef_float(file_, samples, frames) != frames) fail(sf_strerror(file_));
+  }
+  void writeIntegers(const int32_t* samples, int64_t frames) {
+    if (sf_writef_int(file_, samples, frames) != frames) fail(sf_strerror(file_));
+  }
+  void writeBytes(const unsigned char* bytes, size_t count) {
+    while (count > 0) {
+      const ssize_t written = ::write(STDOUT_FILENO, bytes, count);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) fail(systemError(errno));
+      bytes += written;
+      count -= static_cast<size_t>(written);
+    }
+  }
+
+  void commit() {
+    if (spec_.type == FileType::Raw) return;
+    const int closeResult = sf_close(file_);
+    file_ = nullptr;
+    if (closeResult != 0) fail(sf_error_number(closeResult));
+    if (fsync(fd_) != 0) fail(systemError(errno));
+    ::close(fd_);
+    fd_ = -1;
+    if (std::rename(temporary_.c_str(), spec_.path.c_str()) != 0) fail(systemError(errno));
+    temporary_.clear();
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& reason) {
+    throw RuntimeFailure("cannot write " + (spec_.type == FileType::Raw ? "standard output" : spec_.path) +
+                         ": " + reason);
+  }
+
+  void discard() noexcept {
+    if (file_ != nullptr) sf_close(file_);
+    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+
+  AudioFileSpec spec_;
+  std::string temporary_;
+  int fd_ = -1;
+  SNDFILE* file_ = nullptr;
+};
+
+AudioFileWriter::AudioFileWriter(AudioFileSpec spec)
+    : spec_(std::move(spec)), sink_(std::make_unique<Sink>(spec_)) {}
+
+AudioFileWriter::~AudioFileWriter() = default;
+
+void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
+  const auto count = static_cast<size_t>(frames) * kChannels;
+  if (spec_.format == SampleFormat::Float) {
+    floats_.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const int32_t sample = interleaved[i];
+      if (sample > kFullScale || sample < -kFullScale) ++clipped_;
+      floats_[i] = static_cast<float>(static_cast<double>(sample) / kFullScale);
+    }
+    if (spec_.type != FileType::Raw) return sink_->writeFloats(floats_.data(), frames);
+    bytes_.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &floats_[i], 4);
+      for (int b = 0; b < 4; ++b) bytes_[i * 4 + b] = static_cast<unsigned char>(bits >> (8 * b));
+    }
+    return sink_->writeBytes(bytes_.data(), bytes_.size());
+  }
+  const int bits = pcmBits(spec_.format);
+  integers_.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    bool clipped = false;
+    integers_[i] = toPcm(interleaved[i], bits, clipped);
+    if (clipped) ++clipped_;
+  }
+  if (spec_.type != FileType::Raw) return sink_->writeIntegers(integers_.data(), frames);
+  const int width = bits / 8;
+  bytes_.resize(count * static_cast<size_t>(width));
+  for (size_t i = 0; i < count; ++i) {
+    const auto value = static_cast<uint32_t>(integers_[i]) >> (32 - bits);
+    for (int b = 0; b < width; ++b) {
+      bytes_[i * width + b] = static_cast<unsigned char>(value >> (8 * b));
+    }
+  }
+  sink_->writeBytes(bytes_.data(), bytes_.size());
+}
+
+void AudioFileWriter::commit() { sink_->commit(); }
+
+}  // namespace tonvale::cli

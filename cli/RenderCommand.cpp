@@ -1,0 +1,113 @@
+#include "cli/RenderCommand.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "cli/AudioFileWriter.h"
+#include "cli/RenderProgress.h"
+#include "cli/StopRequest.h"
+#include "cli/UsageError.h"
+#include "cli/ValueParsing.h"
+#include "engine/SampleConversion.h"
+
+namespace tonvale::cli {
+namespace {
+
+constexpr int32_t kBlockFrames = 4096;
+constexpr int64_t kMaximumFrames = 2147483647;  // a little over 12 hours at 48 kHz
+
+int64_t framesToRender(const RenderOptions& options) {
+  if (options.frames >= 0) return options.frames;
+  const double frames = std::round(options.seconds * options.sampleRate);
+  if (frames < 1.0 || frames > static_cast<double>(kMaximumFrames)) {
+    throw UsageError("--seconds: " + std::to_string(options.seconds) +
+                     " s is out of range; a render is 1 to " + std::to_string(kMaximumFrames) +
+                     " frames long");
+  }
+  return truncToInt64(frames);
+}
+
+}  // namespace
+
+CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
+  CLI::App* render = app.add_subcommand("render", "Write the signals to an audio file");
+  render->add_option("FILE", options.file,
+                     "Target file: .wav, .flac or .aiff; - writes raw interleaved samples to "
+                     "standard output")
+      ->required();
+  addParsedOption(
+      *render, "--rate", options.sampleRate,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<int>(parseInteger(name, text, 1000, 768000));
+      },
+      "Sample rate in Hz (default 48000)");
+  auto* seconds = addParsedOption(
+      *render, "--seconds", options.seconds,
+      [](const std::string& name, const std::string& text) {
+        return parseNumber(name, text, 0.0, 1e9, "a length is a positive number of seconds");
+      },
+      "Length in seconds (rounded to the nearest frame)");
+  auto* frames = addParsedOption(
+      *render, "--frames", options.frames,
+      [](const std::string& name, const std::string& text) {
+        return parseInteger(name, text, 1, kMaximumFrames);
+      },
+      "Length in frames");
+  seconds->excludes(frames);
+  frames->excludes(seconds);
+  render->add_option("--format", options.format,
+                     "Sample format: float, pcm16, pcm24 or pcm32 (default float; pcm24 for FLAC)");
+  addSignalOptions(*render, options.signals);
+  return render;
+}
+
+int runRender(const RenderOptions& options) {
+  if (options.seconds < 0.0 && options.frames < 0) {
+    throw UsageError("render: give the length with --seconds S or --frames N");
+  }
+  const int64_t total = framesToRender(options);
+  AudioFileSpec spec;
+  spec.path = options.file;
+  spec.type = fileTypeForPath(options.file);
+  spec.format = sampleFormatFor(spec.type, options.format);
+  spec.sampleRate = options.sampleRate;
+  SignalRig rig(options.signals, options.sampleRate);
+
+  watchForStopRequest();
+  AudioFileWriter writer(spec);
+  RenderProgress progress(total, options.sampleRate);
+  std::vector<int32_t> channel1(kBlockFrames), channel2(kBlockFrames);
+  std::vector<int32_t> interleaved(2 * kBlockFrames);
+  for (int64_t done = 0; done < total;) {
+    if (stopRequested()) {
+      std::fprintf(stderr, "tonvale: render stopped; %s was not written\n",
+                   options.file == "-" ? "standard output" : options.file.c_str());
+      return 130;
+    }
+    const auto frames = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, total - done));
+    std::fill(channel1.begin(), channel1.end(), 0);
+    std::fill(channel2.begin(), channel2.end(), 0);
+    rig.render(channel1.data(), channel2.data(), frames, 1);
+    for (int32_t i = 0; i < frames; ++i) {
+      interleaved[2 * i] = channel1[i];
+      interleaved[2 * i + 1] = channel2[i];
+    }
+    writer.write(interleaved.data(), frames);
+    done += frames;
+    progress.update(done);
+  }
+  writer.commit();
+  if (writer.clippedSamples() > 0) {
+    std::fprintf(stderr, "tonvale: %llu samples went beyond full scale%s\n",
+                 static_cast<unsigned long long>(writer.clippedSamples()),
+                 spec.format == SampleFormat::Float ? " (kept in the float file)" : " (clipped)");
+  }
+  if (spec.type != FileType::Raw) {
+    std::fprintf(stderr, "tonvale: wrote %s: %lld frames at %d Hz, %s\n", options.file.c_str(),
+                 static_cast<long long>(total), options.sampleRate, sampleFormatName(spec.format));
+  }
+  return 0;
+}
+
+}  // namespace tonvale::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace tonvale::cli {
+
+// Shows how far a render has come on standard error, but only when that is a
+// terminal and the render takes more than a moment.
+class RenderProgress {
+ public:
+  RenderProgress(int64_t totalFrames, double sampleRate);
+  ~RenderProgress();
+  RenderProgress(const RenderProgress&) = delete;
+  RenderProgress& operator=(const RenderProgress&) = delete;
+
+  void update(int64_t framesDone);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  int64_t totalFrames_;
+  double sampleRate_;
+  bool enabled_;
+  bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point lastShown_;
+};
+
+}  // namespace tonvale::cli

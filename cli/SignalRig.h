@@ -1,0 +1,42 @@
+#pragma once
+
+#include <CLI/App.hpp>
+#include <cstdint>
+#include <memory>
+
+#include "cli/NoiseOptions.h"
+#include "cli/PeriodicOptions.h"
+#include "cli/SweepOptions.h"
+#include "engine/ZEBGenerator.h"
+#include "engine/ZEBMasterOutput.h"
+
+namespace tonvale::cli {
+
+// Every signal option of render and play.
+struct SignalOptions {
+  PeriodicOptions periodic;
+  NoiseOptions noise;
+  SweepOptions sweep;
+};
+
+void addSignalOptions(CLI::App& command, SignalOptions& options);
+
+// The generators a command line asked for, ready at frame 0, and the output mix
+// over them: the same mix the desktop app plays.
+class SignalRig {
+ public:
+  // Throws UsageError for a value that the sample rate puts out of range.
+  SignalRig(const SignalOptions& options, double sampleRate);
+
+  // render thread; adds the next frames of every signal that is on into the
+  // two (cleared) buffers.
+  void render(int32_t* channel1, int32_t* channel2, int32_t frames, uint32_t stride) noexcept;
+
+ private:
+  std::unique_ptr<ZEBGenerator> periodic_;
+  std::unique_ptr<ZEBGenerator> noise_;
+  std::unique_ptr<ZEBGenerator> sweep_;
+  std::unique_ptr<ZEBMasterOutput> master_;
+};
+
+}  // namespace tonvale::cli
