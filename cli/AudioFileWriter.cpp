@@ -26,7 +26,9 @@ std::string lowerExtension(const std::string& path) {
   return extension;
 }
 
-std::string systemError(int error) { return std::strerror(error); }
+std::string systemError(int error) {
+  return std::strerror(error);
+}
 
 int sndfileFormat(FileType type, SampleFormat format) {
   int major = SF_FORMAT_WAV;
@@ -85,10 +87,14 @@ FileType fileTypeForPath(const std::string& path) {
 
 SampleFormat sampleFormatFor(FileType type, const std::string& name) {
   SampleFormat format = type == FileType::Flac ? SampleFormat::Pcm24 : SampleFormat::Float;
-  if (name == "float") format = SampleFormat::Float;
-  else if (name == "pcm16") format = SampleFormat::Pcm16;
-  else if (name == "pcm24") format = SampleFormat::Pcm24;
-  else if (name == "pcm32") format = SampleFormat::Pcm32;
+  if (name == "float")
+    format = SampleFormat::Float;
+  else if (name == "pcm16")
+    format = SampleFormat::Pcm16;
+  else if (name == "pcm24")
+    format = SampleFormat::Pcm24;
+  else if (name == "pcm32")
+    format = SampleFormat::Pcm32;
   else if (!name.empty()) {
     throw UsageError("--format: '" + name + "' is not accepted; one of float, pcm16, pcm24, pcm32");
   }
@@ -179,8 +185,9 @@ class AudioFileWriter::Sink {
 
  private:
   [[noreturn]] void fail(const std::string& reason) {
-    throw RuntimeFailure("cannot write " + (spec_.type == FileType::Raw ? "standard output" : spec_.path) +
-                         ": " + reason);
+    throw RuntimeFailure("cannot write " +
+                         (spec_.type == FileType::Raw ? "standard output" : spec_.path) + ": " +
+                         reason);
   }
 
   void discard() noexcept {
@@ -240,6 +247,8 @@ void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
   sink_->writeBytes(bytes_.data(), bytes_.size());
 }
 
-void AudioFileWriter::commit() { sink_->commit(); }
+void AudioFileWriter::commit() {
+  sink_->commit();
+}
 
 }  // namespace tonvale::cli

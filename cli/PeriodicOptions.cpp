@@ -1,12 +1,85 @@
 #include "cli/PeriodicOptions.h"
 
+#include "cli/ValueParsing.h"
+#include "engine/periodic/ZEBPeriodicSignal.h"
+
 namespace tonvale::cli {
+namespace {
 
-void addPeriodicOptions(CLI::App& /*command*/, PeriodicOptions& /*options*/) {}
+void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSignalOptions& signal) {
+  const std::string prefix = "--" + letter;
+  const std::string name = letter == "a" ? "A" : "B";
+  addParsedOption(
+      command, prefix, signal.waveform,
+      [](const std::string& option, const std::string& text) {
+        return parseChoice(option, text, {"sine", "rect", "triangle", "saw"});
+      },
+      "Switch signal " + name + " on: sine, rect, triangle or saw");
+  addParsedOption(
+      command, prefix + "-freq", signal.frequency,
+      [](const std::string& option, const std::string& text) {
+        return parseNumber(option, text, 0.0, 1e9,
+                           "a frequency is 0 Hz up to half the sample rate");
+      },
+      "Frequency of " + name + " in Hz (default 1000)");
+  addParsedOption(command, prefix + "-level", signal.level, parseLevel,
+                  "Level of " + name + ": percent of full scale, or dBFS as -20dB (default 10)");
+  addParsedOption(command, prefix + "-pan", signal.pan, parsePan,
+                  "Pan of " + name + ": -100 channel 1 only .. 100 channel 2 only (default 0)");
+  addParsedOption(
+      command, prefix + "-duty", signal.dutyCycle,
+      [](const std::string& option, const std::string& text) {
+        return parseNumber(option, text, 1.0, 99.0, "a duty cycle is 1 to 99 percent") * 0.01;
+      },
+      "Duty cycle of " + name + "'s rectangle in percent (default 50)");
+}
 
-std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& /*options*/,
-                                                    double /*sampleRate*/) {
-  return nullptr;
+}  // namespace
+
+void addPeriodicOptions(CLI::App& command, PeriodicOptions& options) {
+  addSignalOptions(command, "a", options.a);
+  addSignalOptions(command, "b", options.b);
+  addParsedOption(
+      command, "--b-phase", options.relativePhaseCycles,
+      [](const std::string& option, const std::string& text) {
+        return parseNumber(option, text, -180.0, 180.0, "a relative phase is -180 to 180 degrees") /
+               360.0;
+      },
+      "Relative phase of B against A in degrees; positive values make B lag (default 0)");
+}
+
+std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& options,
+                                                    double sampleRate) {
+  if (options.a.waveform < 0 && options.b.waveform < 0) return nullptr;
+  checkFrequency("--a-freq", options.a.frequency, sampleRate);
+  checkFrequency("--b-freq", options.b.frequency, sampleRate);
+  auto generator = makeGenerator<ZEBPeriodicSignal>();
+  generator->setSamplePeriod(1.0 / sampleRate);
+  const PeriodicSignalOptions& a = options.a;
+  const PeriodicSignalOptions& b = options.b;
+  generator->setSignalType(a.waveform < 0 ? ZEBPeriodicSignal::kSine : a.waveform);
+  generator->setSignalType2(b.waveform < 0 ? ZEBPeriodicSignal::kSine : b.waveform);
+  generator->setFundamentalFrequency(a.frequency, 0);
+  generator->setFundamentalFrequency(b.frequency, 1);
+  generator->setSignalAmplitude(a.level);
+  generator->setSignalAmplitude2(b.level);
+  generator->setPanValue(a.pan);
+  generator->setPanValue2(b.pan);
+  generator->setRectangularDutyCycle(a.dutyCycle);
+  generator->setRectangularDutyCycle2(b.dutyCycle);
+  generator->setInitialPhaseB(options.relativePhaseCycles);
+  // Reset, then switch on A and B in that order: frame 0 is then exactly as
+  // configured, each sine at its exact increment and B placed against A.
+  generator->resetGenerator();
+  if (a.waveform >= 0) {
+    generator->setRunningState(1);
+    generator->startGeneratorForSignal(0);
+  }
+  if (b.waveform >= 0) {
+    generator->setRunningState2(true);
+    generator->startGeneratorForSignal(1);
+  }
+  return generator;
 }
 
 }  // namespace tonvale::cli

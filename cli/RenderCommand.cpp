@@ -32,9 +32,10 @@ int64_t framesToRender(const RenderOptions& options) {
 
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
   CLI::App* render = app.add_subcommand("render", "Write the signals to an audio file");
-  render->add_option("FILE", options.file,
-                     "Target file: .wav, .flac or .aiff; - writes raw interleaved samples to "
-                     "standard output")
+  render
+      ->add_option("FILE", options.file,
+                   "Target file: .wav, .flac or .aiff; - writes raw interleaved samples to "
+                   "standard output")
       ->required();
   addParsedOption(
       *render, "--rate", options.sampleRate,

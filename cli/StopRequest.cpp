@@ -11,18 +11,22 @@ namespace {
 std::atomic<bool> stopFlag{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-extern "C" void onStopSignal(int /*signal*/) { stopFlag.store(true); }
+extern "C" void onStopSignal(int /*signal*/) {
+  stopFlag.store(true);
+}
 
 }  // namespace
 
 void watchForStopRequest() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool stopRequested() { return stopFlag.load(); }
+bool stopRequested() {
+  return stopFlag.load();
+}
 
 }  // namespace tonvale::cli

@@ -32,8 +32,7 @@ template <typename T, typename Parse>
 CLI::Option* addParsedOption(CLI::App& command, const std::string& name, T& target, Parse parse,
                              const std::string& description) {
   return command.add_option_function<std::string>(
-      name,
-      [&target, name, parse](const std::string& text) { target = parse(name, text); },
+      name, [&target, name, parse](const std::string& text) { target = parse(name, text); },
       description);
 }
 

@@ -39,4 +39,13 @@ constexpr int32_t sampleFromUnit(double unitValue) noexcept {
   return truncToInt32(unitValue * kSampleOne);
 }
 
+// Adds `addend` to an 8.24 sample, saturating instead of overflowing when the
+// signals summed into one buffer leave the int32 range.
+constexpr int32_t saturatingAdd(int32_t sample, int32_t addend) noexcept {
+  const int64_t sum = int64_t{sample} + addend;
+  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(sum);
+}
+
 }  // namespace tonvale

@@ -42,7 +42,7 @@ struct PanCase {
 
 TEST(PanLaw, LinearSplitAndBalance) {
   const PanCase cases[] = {
-      {kPanLinearSplit, 0.8, -1.0, 0.8, 0.0}, {kPanLinearSplit, 0.8, 1.0, 0.0, 0.8},
+      {kPanLinearSplit, 0.8, -1.0, 0.8, 0.0},  {kPanLinearSplit, 0.8, 1.0, 0.0, 0.8},
       {kPanLinearSplit, 1.0, 0.5, 0.25, 0.75}, {kPanLinearSplit, 1.0, 0.0, 0.5, 0.5},
       {kPanBalance, 1.0, 0.5, 0.5, 1.0},       {kPanBalance, 1.0, -0.5, 1.0, 0.5},
       {kPanBalance, 0.3, 0.0, 0.3, 0.3},       {kPanBalance, 1.0, 1.0, 0.0, 1.0},

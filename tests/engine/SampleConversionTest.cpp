@@ -18,9 +18,9 @@ TEST(SampleConversion, UnitValuesTruncateTowardZero) {
   // One step of 8.24 is 2^-24; anything smaller than a step in magnitude is 0,
   // on both sides of zero.
   const UnitCase cases[] = {
-      {0.5, 8388608},          {-0.5, -8388608},          {1.0, 16777216},
-      {0.99 / kSampleOne, 0},  {-0.99 / kSampleOne, 0},   {1.5 / kSampleOne, 1},
-      {-1.5 / kSampleOne, -1}, {127.999999, 2147483631},  {0.05, 838860},
+      {0.5, 8388608},          {-0.5, -8388608},         {1.0, 16777216},
+      {0.99 / kSampleOne, 0},  {-0.99 / kSampleOne, 0},  {1.5 / kSampleOne, 1},
+      {-1.5 / kSampleOne, -1}, {127.999999, 2147483631}, {0.05, 838860},
   };
   for (const auto& c : cases) EXPECT_EQ(sampleFromUnit(c.unit), c.sample) << c.unit;
 }

@@ -1,0 +1,67 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/periodic/ZEBPeriodicSignal.h"
+
+namespace {
+
+using tonvale::ZEBPeriodicSignal;
+constexpr int32_t kFrames = 1024;
+
+// The periodic fill per waveform (A alone) and for A+B, in ns per stereo frame.
+void fillPeriodic(benchmark::State& state, int32_t waveformA, int32_t waveformB) {
+  auto generator = tonvale::makeGenerator<ZEBPeriodicSignal>();
+  generator->setSamplePeriod(1.0 / 48000.0);
+  generator->setSignalType(waveformA);
+  generator->setFundamentalFrequency(997.0, 0);
+  generator->resetGenerator();
+  generator->setRunningState(1);
+  generator->startGeneratorForSignal(0);
+  if (waveformB >= 0) {
+    generator->setSignalType2(waveformB);
+    generator->setFundamentalFrequency(1503.0, 1);
+    generator->setRunningState2(true);
+    generator->startGeneratorForSignal(1);
+  }
+  std::vector<int32_t> left(kFrames), right(kFrames);
+  for (auto _ : state) {
+    generator->fillBufferChannel1(left.data(), right.data(), kFrames, 1);
+    benchmark::DoNotOptimize(left.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kFrames),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] = state.counters["ns_per_frame"] * 1e9;
+}
+
+void bareSineLoop(benchmark::State& state) {
+  std::vector<int32_t> left(kFrames);
+  double phase = 0.0;
+  const double increment = 6.28318530717959 * 997.0 / 48000.0;
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kFrames; ++i) {
+      left[i] += static_cast<int32_t>(0.05 * std::sin(phase) * 16777216.0);
+      phase += increment;
+      if (phase > 6.28318530717959) phase -= 6.28318530717959;
+    }
+    benchmark::DoNotOptimize(left.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(fillPeriodic, sine, ZEBPeriodicSignal::kSine, -1);
+BENCHMARK_CAPTURE(fillPeriodic, rectangle, ZEBPeriodicSignal::kRectangle, -1);
+BENCHMARK_CAPTURE(fillPeriodic, triangle, ZEBPeriodicSignal::kTriangle, -1);
+BENCHMARK_CAPTURE(fillPeriodic, sawtooth, ZEBPeriodicSignal::kSawtooth, -1);
+BENCHMARK_CAPTURE(fillPeriodic, sine_plus_sine, ZEBPeriodicSignal::kSine, ZEBPeriodicSignal::kSine);
+BENCHMARK_CAPTURE(fillPeriodic, sine_plus_triangle, ZEBPeriodicSignal::kSine,
+                  ZEBPeriodicSignal::kTriangle);
+BENCHMARK_CAPTURE(fillPeriodic, rectangle_plus_sawtooth, ZEBPeriodicSignal::kRectangle,
+                  ZEBPeriodicSignal::kSawtooth);
+BENCHMARK(bareSineLoop);

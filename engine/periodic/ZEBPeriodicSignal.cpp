@@ -1,0 +1,350 @@
+#include "engine/periodic/ZEBPeriodicSignal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/PanLaw.h"
+#include "engine/SampleConversion.h"
+#include "engine/periodic/PeriodicWaveforms.h"
+#include "engine/periodic/PhaseSync.h"
+
+namespace tonvale {
+
+using periodic::kTwoPi;
+
+namespace {
+
+// The increment glides toward its target by this fraction per sample: a
+// one-pole glide with a time constant of 1000 samples.
+constexpr double kGlideStep = 0.001;
+
+double periodOf(double f) {
+  return f != 0.0 ? 1.0 / f : 0.0;
+}
+
+// What the non-sine pass needs of one signal, taken once per call.
+struct ClockedSignal {
+  bool on;
+  int32_t waveform;
+  double frequency;
+  double period;
+  double highTime;
+  double readOffset;  // the waveform is read this far behind the clock
+  double gain1;
+  double gain2;
+};
+
+// A signal's clock advances by one sample period and, once past two periods,
+// steps back by one, so it stays between one and two periods. Every clock uses
+// exactly this arithmetic, so where a block begins never changes a sample.
+inline double advanceClock(double clock, double samplePeriod, double period) {
+  clock += samplePeriod;
+  if (period != 0.0 && clock >= 2.0 * period) clock -= period;
+  return clock;
+}
+
+inline double waveformValue(const ClockedSignal& s, double clock, double& triangle) {
+  const double t = clock - s.readOffset;
+  switch (s.waveform) {
+    case ZEBPeriodicSignal::kRectangle:
+      return periodic::rectangleValue(t, s.frequency, s.period, s.highTime);
+    case ZEBPeriodicSignal::kTriangle:
+      return periodic::triangleValue(t, s.frequency, s.period, triangle);
+    default:
+      return periodic::sawtoothValue(t, s.frequency, s.period);
+  }
+}
+
+inline bool isClocked(int32_t waveform) {
+  return waveform == ZEBPeriodicSignal::kRectangle || waveform == ZEBPeriodicSignal::kTriangle ||
+         waveform == ZEBPeriodicSignal::kSawtooth;
+}
+
+}  // namespace
+
+void ZEBPeriodicSignal::initData() {
+  ZEBGenerator::initData();
+  signalType_[0].set(kSine);
+  signalType_[1].set(kSine);
+  runningState2_.set(false);
+  signalAmplitude2_.set(0.1);
+  panValue2_.set(0.0);
+  fundamentalFrequency_[0].set(1000.0);
+  fundamentalFrequency_[1].set(1000.0);
+  rectangularDutyCycle_[0].set(0.5);
+  rectangularDutyCycle_[1].set(0.5);
+  freq_[0].set(kTwoPi * 1000.0 * samplePeriod());
+  freq_[1].set(kTwoPi * 1000.0 * samplePeriod());
+  initialPhaseB_.set(0.0);
+}
+
+void ZEBPeriodicSignal::setSamplePeriod(double seconds) noexcept {
+  ZEBGenerator::setSamplePeriod(seconds);
+  // A period of 0 (no rate known yet) leaves the rate at 0 rather than infinity.
+  sampleRate_.set(seconds != 0.0 ? 1.0 / seconds : 0.0);
+}
+
+void ZEBPeriodicSignal::getPanScale2(double out[2]) const noexcept {
+  panScale(signalAmplitude2_.get(), panValue2_.get(), panType(), out);
+}
+
+void ZEBPeriodicSignal::resetGenerator() {
+  submit({Operation::kReset, 0, 0, false, false});
+}
+
+void ZEBPeriodicSignal::startGeneratorForSignal(int32_t signal) {
+  submit({Operation::kStart, static_cast<uint8_t>(signal != 0 ? 1 : 0), 0, runningState() != 0,
+          runningState2_.get()});
+}
+
+void ZEBPeriodicSignal::switchSignalToSine(int32_t signal) {
+  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kSine, runningState() != 0,
+          runningState2_.get()});
+}
+
+void ZEBPeriodicSignal::switchSignalToRect(int32_t signal) {
+  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kRectangle,
+          runningState() != 0, runningState2_.get()});
+}
+
+void ZEBPeriodicSignal::switchSignalToTriangle(int32_t signal) {
+  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kTriangle,
+          runningState() != 0, runningState2_.get()});
+}
+
+void ZEBPeriodicSignal::switchSignalToSawtooth(int32_t signal) {
+  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kSawtooth,
+          runningState() != 0, runningState2_.get()});
+}
+
+void ZEBPeriodicSignal::submit(const Operation& operation) {
+  handover_.submit(operation, [this](const Operation& queued) { apply(queued); });
+}
+
+void ZEBPeriodicSignal::apply(const Operation& operation) noexcept {
+  switch (operation.kind) {
+    case Operation::kReset:
+      return applyReset();
+    case Operation::kStart:
+      return applyStart(operation);
+    case Operation::kSwitch:
+      return applySwitch(operation);
+  }
+}
+
+void ZEBPeriodicSignal::applyReset() noexcept {
+  const double period = samplePeriod();
+  for (int k = 0; k < 2; ++k) {
+    sineTime_[k].set(0.0);
+    phase_[k].set(0.0);
+    freq_[k].set(kTwoPi * fundamentalFrequency_[k].get() * period);
+  }
+}
+
+void ZEBPeriodicSignal::applyStart(const Operation& op) noexcept {
+  const int target = op.target;
+  const bool targetOn = target == 0 ? op.aOn : op.bOn;
+  const bool otherOn = target == 0 ? op.bOn : op.aOn;
+  if (!op.aOn && !op.bOn) return applyReset();
+  if (!targetOn) {
+    freq_[target].set(kTwoPi * fundamentalFrequency_[target].get() * samplePeriod());
+    return;
+  }
+  if (!otherOn) return;  // resumes from its stored clock and phase
+
+  const periodic::SyncInputs in{fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(),
+                                initialPhaseB_.get(), samplePeriod(), sampleRate_.get()};
+  const int other = 1 - target;
+  const bool referenceIsSine = signalType_[other].get() == kSine;
+  const double referencePhase = phase_[other].get();
+  const double referenceClock = sineTime_[other].get();
+  if (target == 0) {
+    sineTime_[0].set(referenceIsSine ? periodic::clockOfAFromSineB(in, referencePhase,
+                                                                   periodic::kSineLeadSamples)
+                                     : periodic::clockOfAFromClockB(in, referenceClock));
+    phase_[0].set(referenceIsSine ? periodic::phaseOfAFromSineB(in, referencePhase)
+                                  : periodic::phaseOfAFromClockB(in, referenceClock));
+  } else {
+    sineTime_[1].set(referenceIsSine ? periodic::clockOfBFromSineA(in, referencePhase,
+                                                                   periodic::kSineLeadSamples)
+                                     : periodic::clockOfBFromClockA(in, referenceClock));
+    phase_[1].set(referenceIsSine ? periodic::phaseOfBFromSineA(in, referencePhase)
+                                  : periodic::phaseOfBFromClockA(in, referenceClock));
+  }
+  // The increment exactly at its target, so the two stay in step from here.
+  const double f = fundamentalFrequency_[target].get();
+  freq_[target].set(in.sampleRate != 0.0 ? kTwoPi * f / in.sampleRate : 0.0);
+}
+
+void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
+  const int target = op.target;
+  if (!(op.aOn && op.bOn)) {
+    if (op.waveform == kSine) {
+      phase_[target].set(0.0);
+    } else {
+      sineTime_[target].set(0.0);
+    }
+    return;
+  }
+  const periodic::SyncInputs in{fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(),
+                                initialPhaseB_.get(), samplePeriod(), sampleRate_.get()};
+  const int other = 1 - target;
+  const bool referenceIsSine = signalType_[other].get() == kSine;
+  const double referencePhase = phase_[other].get();
+  const double referenceClock = sineTime_[other].get();
+  if (op.waveform == kSine) {
+    if (target == 0) {
+      phase_[0].set(referenceIsSine ? periodic::phaseOfAFromSineB(in, referencePhase)
+                                    : periodic::phaseOfAFromClockB(in, referenceClock));
+    } else {
+      phase_[1].set(referenceIsSine ? periodic::phaseOfBFromSineA(in, referencePhase)
+                                    : periodic::phaseOfBFromClockA(in, referenceClock));
+    }
+    return;
+  }
+  double lead = periodic::kSineLeadSamples;
+  if (op.waveform == kTriangle) {
+    lead = target == 0 ? periodic::kTriangleALeadSamples : periodic::kTriangleBLeadSamples;
+  }
+  if (target == 0) {
+    sineTime_[0].set(referenceIsSine ? periodic::clockOfAFromSineB(in, referencePhase, lead)
+                                     : periodic::clockOfAFromClockB(in, referenceClock));
+  } else {
+    sineTime_[1].set(referenceIsSine ? periodic::clockOfBFromSineA(in, referencePhase, lead)
+                                     : periodic::clockOfBFromClockA(in, referenceClock));
+  }
+}
+
+void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
+                                           int32_t numberOfFrames,
+                                           uint32_t bufferIndexOffset) noexcept {
+  if (numberOfFrames <= 0) return;
+  const bool owned = handover_.beginFill([this](const Operation& queued) { apply(queued); });
+  // The work buffer holds kMaximumBufferSize frames; a longer request is
+  // rendered piece by piece, which gives the same samples as one long block.
+  for (int32_t done = 0; done < numberOfFrames;) {
+    const int32_t frames =
+        std::min<int32_t>(numberOfFrames - done, static_cast<int32_t>(kMaximumBufferSize));
+    const std::size_t offset = static_cast<std::size_t>(done) * bufferIndexOffset;
+    renderPiece(channel1 + offset, channel2 + offset, frames, bufferIndexOffset);
+    done += frames;
+  }
+  handover_.endFill(owned);
+}
+
+void ZEBPeriodicSignal::renderPiece(int32_t* channel1, int32_t* channel2, int32_t frames,
+                                    uint32_t stride) noexcept {
+  // The snapshot of this call: parameters are read once, so a change on the main
+  // thread takes effect at a block boundary, whole.
+  const double T = samplePeriod();
+  const double fA = fundamentalFrequency_[0].get();
+  const double fB = fundamentalFrequency_[1].get();
+  const double r = initialPhaseB_.get();
+  double gainsA[2];
+  double gainsB[2];
+  getPanScale(gainsA);
+  getPanScale2(gainsB);
+  const ClockedSignal a{runningState() != 0,
+                        signalType_[0].get(),
+                        fA,
+                        periodOf(fA),
+                        rectangularDutyCycle_[0].get() * periodOf(fA),
+                        0.0,
+                        gainsA[0],
+                        gainsA[1]};
+  const ClockedSignal b{runningState2_.get(),
+                        signalType_[1].get(),
+                        fB,
+                        periodOf(fB),
+                        rectangularDutyCycle_[1].get() * periodOf(fB),
+                        T + (fB != 0.0 ? r / fB : 0.0),
+                        gainsB[0],
+                        gainsB[1]};
+  const double targetIncrementA = kTwoPi * fA * T;
+  const double targetIncrementB = kTwoPi * fB * T;
+  const bool nonSinePass = a.waveform != kSine || b.waveform != kSine;
+
+  // Non-sine pass: rectangle, triangle and sawtooth of both signals, already at
+  // their channel gains, and the clocks of the signals that are on.
+  double clockA = sineTime_[0].get();
+  double clockB = sineTime_[1].get();
+  double triangleA = triangleValue_[0].get();
+  double triangleB = triangleValue_[1].get();
+  if (nonSinePass) {
+    const bool clockedA = a.on && isClocked(a.waveform);
+    const bool clockedB = b.on && isClocked(b.waveform);
+    const double onA = a.on ? 1.0 : 0.0;
+    const double onB = b.on ? 1.0 : 0.0;
+    double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+    for (int32_t i = 0; i < frames; ++i) {
+      if (clockedA) {
+        const double v = waveformValue(a, clockA, triangleA);
+        a1 = a.gain1 * v;
+        a2 = a.gain2 * v;
+      }
+      if (clockedB) {
+        const double v = waveformValue(b, clockB, triangleB);
+        b1 = b.gain1 * v;
+        b2 = b.gain2 * v;
+      }
+      decimatedBuffer_[0][i] = b1 * onB + a1 * onA;
+      decimatedBuffer_[1][i] = b2 * onB + a2 * onA;
+      if (a.on) clockA = advanceClock(clockA, T, a.period);
+      if (b.on) clockB = advanceClock(clockB, T, b.period);
+    }
+  } else {
+    for (int32_t i = 0; i < frames; ++i) {
+      if (a.on) clockA = advanceClock(clockA, T, a.period);
+      if (b.on) clockB = advanceClock(clockB, T, b.period);
+    }
+  }
+
+  // Output pass: the sines, the sum of A and B converted once per channel.
+  const bool sineA = a.on && a.waveform == kSine;
+  const bool sineB = b.on && b.waveform == kSine;
+  double phaseA = phase_[0].get();
+  double phaseB = phase_[1].get();
+  double incrementA = freq_[0].get();
+  double incrementB = freq_[1].get();
+  double sA1 = 0.0, sA2 = 0.0, sB1 = 0.0, sB2 = 0.0;
+  for (int32_t i = 0; i < frames; ++i) {
+    if (sineA) {
+      const double s = std::sin(phaseA);
+      sA1 = a.gain1 * s;
+      sA2 = a.gain2 * s;
+      phaseA += incrementA;
+      if (phaseA > kTwoPi) phaseA -= kTwoPi;
+      incrementA = kGlideStep * targetIncrementA + (1.0 - kGlideStep) * incrementA;
+    }
+    if (sineB) {
+      const double s = std::sin(phaseB);
+      sB1 = b.gain1 * s;
+      sB2 = b.gain2 * s;
+      phaseB += incrementB;
+      if (phaseB > kTwoPi) phaseB -= kTwoPi;
+      incrementB = kGlideStep * targetIncrementB + (1.0 - kGlideStep) * incrementB;
+    }
+    double x1 = sA1 + sB1;
+    double x2 = sA2 + sB2;
+    if (nonSinePass) {
+      x1 = sB1 + (sA1 + decimatedBuffer_[0][i]);
+      x2 = sB2 + (sA2 + decimatedBuffer_[1][i]);
+    }
+    int32_t& out1 = channel1[static_cast<std::size_t>(i) * stride];
+    int32_t& out2 = channel2[static_cast<std::size_t>(i) * stride];
+    out1 = saturatingAdd(out1, sampleFromUnit(x1));
+    out2 = saturatingAdd(out2, sampleFromUnit(x2));
+  }
+
+  sineTime_[0].set(clockA);
+  sineTime_[1].set(clockB);
+  triangleValue_[0].set(triangleA);
+  triangleValue_[1].set(triangleB);
+  phase_[0].set(phaseA);
+  phase_[1].set(phaseB);
+  freq_[0].set(incrementA);
+  freq_[1].set(incrementB);
+}
+
+}  // namespace tonvale
