@@ -220,21 +220,36 @@ void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
                                            int32_t numberOfFrames,
                                            uint32_t bufferIndexOffset) noexcept {
   if (numberOfFrames <= 0) return;
-  const bool owned = handover_.beginFill([this](const Operation& queued) { apply(queued); });
+  const auto fill = handover_.beginFill([this](const Operation& queued) { apply(queued); });
+  RunningState state{};
+  for (int k = 0; k < 2; ++k) {
+    state.clock[k] = sineTime_[k].get();
+    state.triangle[k] = triangleValue_[k].get();
+    state.phase[k] = phase_[k].get();
+    state.increment[k] = freq_[k].get();
+  }
   // The work buffer holds kMaximumBufferSize frames; a longer request is
   // rendered piece by piece, which gives the same samples as one long block.
   for (int32_t done = 0; done < numberOfFrames;) {
     const int32_t frames =
         std::min<int32_t>(numberOfFrames - done, static_cast<int32_t>(kMaximumBufferSize));
     const std::size_t offset = static_cast<std::size_t>(done) * bufferIndexOffset;
-    renderPiece(channel1 + offset, channel2 + offset, frames, bufferIndexOffset);
+    renderPiece(state, channel1 + offset, channel2 + offset, frames, bufferIndexOffset);
     done += frames;
   }
-  handover_.endFill(owned);
+  if (handover_.mayStore(fill)) {
+    for (int k = 0; k < 2; ++k) {
+      sineTime_[k].set(state.clock[k]);
+      triangleValue_[k].set(state.triangle[k]);
+      phase_[k].set(state.phase[k]);
+      freq_[k].set(state.increment[k]);
+    }
+  }
+  handover_.endFill(fill);
 }
 
-void ZEBPeriodicSignal::renderPiece(int32_t* channel1, int32_t* channel2, int32_t frames,
-                                    uint32_t stride) noexcept {
+void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
+                                    int32_t frames, uint32_t stride) noexcept {
   // The snapshot of this call: parameters are read once, so a change on the main
   // thread takes effect at a block boundary, whole.
   const double T = samplePeriod();
@@ -267,10 +282,10 @@ void ZEBPeriodicSignal::renderPiece(int32_t* channel1, int32_t* channel2, int32_
 
   // Non-sine pass: rectangle, triangle and sawtooth of both signals, already at
   // their channel gains, and the clocks of the signals that are on.
-  double clockA = sineTime_[0].get();
-  double clockB = sineTime_[1].get();
-  double triangleA = triangleValue_[0].get();
-  double triangleB = triangleValue_[1].get();
+  double clockA = state.clock[0];
+  double clockB = state.clock[1];
+  double triangleA = state.triangle[0];
+  double triangleB = state.triangle[1];
   if (nonSinePass) {
     const bool clockedA = a.on && isClocked(a.waveform);
     const bool clockedB = b.on && isClocked(b.waveform);
@@ -303,10 +318,10 @@ void ZEBPeriodicSignal::renderPiece(int32_t* channel1, int32_t* channel2, int32_
   // Output pass: the sines, the sum of A and B converted once per channel.
   const bool sineA = a.on && a.waveform == kSine;
   const bool sineB = b.on && b.waveform == kSine;
-  double phaseA = phase_[0].get();
-  double phaseB = phase_[1].get();
-  double incrementA = freq_[0].get();
-  double incrementB = freq_[1].get();
+  double phaseA = state.phase[0];
+  double phaseB = state.phase[1];
+  double incrementA = state.increment[0];
+  double incrementB = state.increment[1];
   double sA1 = 0.0, sA2 = 0.0, sB1 = 0.0, sB2 = 0.0;
   for (int32_t i = 0; i < frames; ++i) {
     if (sineA) {
@@ -337,14 +352,7 @@ void ZEBPeriodicSignal::renderPiece(int32_t* channel1, int32_t* channel2, int32_
     out2 = saturatingAdd(out2, sampleFromUnit(x2));
   }
 
-  sineTime_[0].set(clockA);
-  sineTime_[1].set(clockB);
-  triangleValue_[0].set(triangleA);
-  triangleValue_[1].set(triangleB);
-  phase_[0].set(phaseA);
-  phase_[1].set(phaseB);
-  freq_[0].set(incrementA);
-  freq_[1].set(incrementB);
+  state = {{clockA, clockB}, {triangleA, triangleB}, {phaseA, phaseB}, {incrementA, incrementB}};
 }
 
 }  // namespace tonvale

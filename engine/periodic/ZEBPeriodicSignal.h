@@ -101,7 +101,15 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void applyReset() noexcept;
   void applyStart(const Operation& operation) noexcept;
   void applySwitch(const Operation& operation) noexcept;
-  void renderPiece(int32_t* channel1, int32_t* channel2, int32_t frames, uint32_t stride) noexcept;
+  // What a fill advances: loaded once per fill, stored back once.
+  struct RunningState {
+    double clock[2];
+    double triangle[2];
+    double phase[2];
+    double increment[2];
+  };
+  void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
+                   uint32_t stride) noexcept;
 
   RelaxedAtomic<int32_t> signalType_[2];
   RelaxedAtomic<bool> runningState2_;
