@@ -128,7 +128,11 @@ class AudioFileWriter::Sink {
     const std::filesystem::path target(spec.path);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    temporary_ = (folder / ("." + target.filename().string() + ".tonvale-XXXXXX")).string();
+    // A hidden name beside the target, so the rename stays within one file system.
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".tonvale-XXXXXX");
+    temporary_ = (folder / name).string();
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) {
       const int error = errno;
