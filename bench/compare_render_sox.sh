@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `tonvale render` of 60 s of a 1 kHz sine at 48 kHz (stereo float WAV)
 # beside sox making the same file, and beside a bare loop of std::sin over the
-# same frames; prints the ratios. Release build.
+# same frames; prints the ratios. Release build. The file render includes the
+# fsync that makes its rename into place safe; the raw render to /dev/null shows
+# the synthesis and conversion alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build/release}
@@ -41,7 +43,7 @@ best() {  # best wall time of five runs of a command, in nanoseconds
   for _ in 1 2 3 4 5; do
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>/dev/null
     end=$(date +%s%N)
     if (( best == 0 || end - start < best )); then best=$((end - start)); fi
   done
@@ -49,10 +51,12 @@ best() {  # best wall time of five runs of a command, in nanoseconds
 }
 
 tonvale=$(best "$build/app/tonvale" render "$work/tonvale.wav" --seconds 60 --a sine --a-freq 1000)
+raw=$(best "$build/app/tonvale" render - --seconds 60 --a sine --a-freq 1000)
 sox=$(best sox -n -r 48000 -c 2 -e floating-point -b 32 "$work/sox.wav" synth 60 sine 1000)
 bare=$(best "$work/bare")
-awk -v t="$tonvale" -v s="$sox" -v b="$bare" 'BEGIN {
+awk -v t="$tonvale" -v r="$raw" -v s="$sox" -v b="$bare" 'BEGIN {
   printf "tonvale render  %.3f s\n", t / 1e9
   printf "sox synth       %.3f s   (tonvale/sox  %.2f)\n", s / 1e9, t / s
   printf "bare std::sin   %.3f s   (tonvale/bare %.2f)\n", b / 1e9, t / b
+  printf "tonvale raw     %.3f s   (to /dev/null, no file: raw/bare %.2f)\n", r / 1e9, r / b
 }'

@@ -32,10 +32,10 @@ void fillPeriodic(benchmark::State& state, int32_t waveformA, int32_t waveformB)
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
+  // ns per stereo frame: the reciprocal of the frames per second reported
   state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kFrames),
+      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_frame"] = state.counters["ns_per_frame"] * 1e9;
 }
 
 void bareSineLoop(benchmark::State& state) {
@@ -51,6 +51,9 @@ void bareSineLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(left.data());
   }
   state.SetItemsProcessed(state.iterations() * kFrames);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -218,11 +218,14 @@ void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
   const auto count = static_cast<size_t>(frames) * kChannels;
   if (spec_.format == SampleFormat::Float) {
     floats_.resize(count);
+    uint64_t beyond = 0;
     for (size_t i = 0; i < count; ++i) {
       const int32_t sample = interleaved[i];
-      if (sample > kFullScale || sample < -kFullScale) ++clipped_;
-      floats_[i] = static_cast<float>(static_cast<double>(sample) / kFullScale);
+      beyond += static_cast<uint64_t>(sample > kFullScale || sample < -kFullScale);
+      // Exact for every sample up to full scale: 2^-24 is a power of two.
+      floats_[i] = static_cast<float>(static_cast<double>(sample) * (1.0 / kFullScale));
     }
+    clipped_ += beyond;
     if (spec_.type != FileType::Raw) return sink_->writeFloats(floats_.data(), frames);
     bytes_.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {

@@ -78,7 +78,8 @@ int runRender(const RenderOptions& options) {
   watchForStopRequest();
   AudioFileWriter writer(spec);
   RenderProgress progress(total, options.sampleRate);
-  std::vector<int32_t> channel1(kBlockFrames), channel2(kBlockFrames);
+  // The mix renders straight into the interleaved block: channel 1 at even
+  // samples, channel 2 at odd ones, stride 2.
   std::vector<int32_t> interleaved(2 * kBlockFrames);
   for (int64_t done = 0; done < total;) {
     if (stopRequested()) {
@@ -87,13 +88,8 @@ int runRender(const RenderOptions& options) {
       return 130;
     }
     const auto frames = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, total - done));
-    std::fill(channel1.begin(), channel1.end(), 0);
-    std::fill(channel2.begin(), channel2.end(), 0);
-    rig.render(channel1.data(), channel2.data(), frames, 1);
-    for (int32_t i = 0; i < frames; ++i) {
-      interleaved[2 * i] = channel1[i];
-      interleaved[2 * i + 1] = channel2[i];
-    }
+    std::fill(interleaved.begin(), interleaved.end(), 0);
+    rig.render(interleaved.data(), interleaved.data() + 1, frames, 2);
     writer.write(interleaved.data(), frames);
     done += frames;
     progress.update(done);

@@ -28,8 +28,11 @@ void fillInPieces(ZEBGenerator& generator, int32_t* channel1, int32_t* channel2,
 
 void applyMasterFactor(const ZEBGenerator* master, int32_t* channel, int32_t numberOfFrames,
                        uint32_t stride) noexcept {
+  // Read once per channel pass: the factor is set before playback starts, and a
+  // change reaches the output within one block.
+  const double factor = master != nullptr ? master->signalScaleFactor() : 1.0;
+  if (factor == 1.0) return;  // every int32 times 1.0 is itself
   for (int32_t i = 0; i < numberOfFrames; ++i) {
-    const double factor = master != nullptr ? master->signalScaleFactor() : 1.0;
     int32_t& sample = channel[static_cast<std::size_t>(i) * stride];
     sample = truncToInt32(static_cast<double>(sample) * factor);
   }

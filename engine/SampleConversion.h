@@ -14,13 +14,13 @@ inline constexpr double kSampleOne = 16777216.0;
 // saturation at the ends of the int32 range, and 0 for NaN or infinity. A plain
 // cast of an out-of-range double is undefined behaviour in C++.
 constexpr int32_t truncToInt32(double value) noexcept {
+  // The common case first: one range test, which NaN fails too.
+  if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
   if (!(value == value) || value == std::numeric_limits<double>::infinity() ||
       value == -std::numeric_limits<double>::infinity()) {
     return 0;
   }
-  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
+  return value > 0.0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
 
 // The same rule for 64-bit counts (frames of a long render, sweep lengths).
@@ -42,10 +42,11 @@ constexpr int32_t sampleFromUnit(double unitValue) noexcept {
 // Adds `addend` to an 8.24 sample, saturating instead of overflowing when the
 // signals summed into one buffer leave the int32 range.
 constexpr int32_t saturatingAdd(int32_t sample, int32_t addend) noexcept {
-  const int64_t sum = int64_t{sample} + addend;
-  if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(sum);
+  int32_t sum = 0;
+  if (__builtin_add_overflow(sample, addend, &sum)) {
+    return addend > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+  }
+  return sum;
 }
 
 }  // namespace tonvale

@@ -281,14 +281,19 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   const bool nonSinePass = a.waveform != kSine || b.waveform != kSine;
 
   // Non-sine pass: rectangle, triangle and sawtooth of both signals, already at
-  // their channel gains, and the clocks of the signals that are on.
+  // their channel gains, and the clocks of the signals that are on and are not
+  // sines (a sine's clock advances in its own pass below).
   double clockA = state.clock[0];
   double clockB = state.clock[1];
   double triangleA = state.triangle[0];
   double triangleB = state.triangle[1];
+  const bool sineA = a.on && a.waveform == kSine;
+  const bool sineB = b.on && b.waveform == kSine;
   if (nonSinePass) {
     const bool clockedA = a.on && isClocked(a.waveform);
     const bool clockedB = b.on && isClocked(b.waveform);
+    const bool advanceA = a.on && !sineA;
+    const bool advanceB = b.on && !sineB;
     const double onA = a.on ? 1.0 : 0.0;
     const double onB = b.on ? 1.0 : 0.0;
     double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
@@ -305,51 +310,61 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
       }
       decimatedBuffer_[0][i] = b1 * onB + a1 * onA;
       decimatedBuffer_[1][i] = b2 * onB + a2 * onA;
-      if (a.on) clockA = advanceClock(clockA, T, a.period);
-      if (b.on) clockB = advanceClock(clockB, T, b.period);
-    }
-  } else {
-    for (int32_t i = 0; i < frames; ++i) {
-      if (a.on) clockA = advanceClock(clockA, T, a.period);
-      if (b.on) clockB = advanceClock(clockB, T, b.period);
+      if (advanceA) clockA = advanceClock(clockA, T, a.period);
+      if (advanceB) clockB = advanceClock(clockB, T, b.period);
     }
   }
 
-  // Output pass: the sines, the sum of A and B converted once per channel.
-  const bool sineA = a.on && a.waveform == kSine;
-  const bool sineB = b.on && b.waveform == kSine;
+  // Sine pass: one sine per frame of each signal that plays one; its increment
+  // glides toward the target, the value for a frame being the one before that
+  // frame's update. Its clock advances too, for placing the other signal.
+  const auto sinePass = [frames, T](double* values, double& phase, double& increment, double target,
+                                    double& clock, double period) {
+    for (int32_t i = 0; i < frames; ++i) {
+      values[i] = std::sin(phase);
+      phase += increment;
+      if (phase > kTwoPi) phase -= kTwoPi;
+      increment = kGlideStep * target + (1.0 - kGlideStep) * increment;
+      clock = advanceClock(clock, T, period);
+    }
+  };
   double phaseA = state.phase[0];
   double phaseB = state.phase[1];
   double incrementA = state.increment[0];
   double incrementB = state.increment[1];
-  double sA1 = 0.0, sA2 = 0.0, sB1 = 0.0, sB2 = 0.0;
-  for (int32_t i = 0; i < frames; ++i) {
-    if (sineA) {
-      const double s = std::sin(phaseA);
-      sA1 = a.gain1 * s;
-      sA2 = a.gain2 * s;
-      phaseA += incrementA;
-      if (phaseA > kTwoPi) phaseA -= kTwoPi;
-      incrementA = kGlideStep * targetIncrementA + (1.0 - kGlideStep) * incrementA;
-    }
-    if (sineB) {
-      const double s = std::sin(phaseB);
-      sB1 = b.gain1 * s;
-      sB2 = b.gain2 * s;
-      phaseB += incrementB;
-      if (phaseB > kTwoPi) phaseB -= kTwoPi;
-      incrementB = kGlideStep * targetIncrementB + (1.0 - kGlideStep) * incrementB;
-    }
-    double x1 = sA1 + sB1;
-    double x2 = sA2 + sB2;
-    if (nonSinePass) {
-      x1 = sB1 + (sA1 + decimatedBuffer_[0][i]);
-      x2 = sB2 + (sA2 + decimatedBuffer_[1][i]);
-    }
+  // A signal that plays no sine contributes a sine term of 0.
+  const double sineGainA1 = sineA ? a.gain1 : 0.0, sineGainA2 = sineA ? a.gain2 : 0.0;
+  const double sineGainB1 = sineB ? b.gain1 : 0.0, sineGainB2 = sineB ? b.gain2 : 0.0;
+  double* sinesA = sineBuffer_[0].data();
+  double* sinesB = sineBuffer_[1].data();
+  if (sineA) {
+    sinePass(sinesA, phaseA, incrementA, targetIncrementA, clockA, a.period);
+  } else {
+    std::fill_n(sinesA, frames, 0.0);
+  }
+  if (sineB) {
+    sinePass(sinesB, phaseB, incrementB, targetIncrementB, clockB, b.period);
+  } else {
+    std::fill_n(sinesB, frames, 0.0);
+  }
+
+  // Output pass: the sum of A and B, converted once per channel and frame.
+  const auto add = [channel1, channel2, stride](int32_t i, double x1, double x2) {
     int32_t& out1 = channel1[static_cast<std::size_t>(i) * stride];
     int32_t& out2 = channel2[static_cast<std::size_t>(i) * stride];
     out1 = saturatingAdd(out1, sampleFromUnit(x1));
     out2 = saturatingAdd(out2, sampleFromUnit(x2));
+  };
+  if (nonSinePass) {
+    for (int32_t i = 0; i < frames; ++i) {
+      add(i, sineGainB1 * sinesB[i] + (sineGainA1 * sinesA[i] + decimatedBuffer_[0][i]),
+          sineGainB2 * sinesB[i] + (sineGainA2 * sinesA[i] + decimatedBuffer_[1][i]));
+    }
+  } else {
+    for (int32_t i = 0; i < frames; ++i) {
+      add(i, sineGainA1 * sinesA[i] + sineGainB1 * sinesB[i],
+          sineGainA2 * sinesA[i] + sineGainB2 * sinesB[i]);
+    }
   }
 
   state = {{clockA, clockB}, {triangleA, triangleB}, {phaseA, phaseB}, {incrementA, incrementB}};

@@ -126,6 +126,8 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   // Per-call work buffer of the non-sine pass, channel 1 and channel 2; render
   // thread only.
   std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_{};
+  // Per-call sine values of A and B at unit scale; render thread only.
+  std::array<std::array<double, kMaximumBufferSize>, 2> sineBuffer_{};
   periodic::StateHandover<Operation> handover_;
 };
 
