@@ -80,7 +80,7 @@ int runRender(const RenderOptions& options) {
   RenderProgress progress(total, options.sampleRate);
   // The mix renders straight into the interleaved block: channel 1 at even
   // samples, channel 2 at odd ones, stride 2.
-  std::vector<int32_t> interleaved(2 * kBlockFrames);
+  std::vector<int32_t> interleaved(std::size_t{2} * kBlockFrames);
   for (int64_t done = 0; done < total;) {
     if (stopRequested()) {
       std::fprintf(stderr, "tonvale: render stopped; %s was not written\n",
