@@ -147,12 +147,17 @@ class AudioFileWriter::Sink {
     info.samplerate = spec.sampleRate;
     info.channels = kChannels;
     info.format = sndfileFormat(spec.type, spec.format);
+    // A WAV target is opened as RF64 that falls back to plain WAV when it
+    // closes under 4 GiB: long renders at high rates stay readable.
+    if (spec.type == FileType::Wav)
+      info.format = (info.format & SF_FORMAT_SUBMASK) | SF_FORMAT_RF64;
     file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
       const std::string reason = sf_strerror(nullptr);
       discard();
       throw RuntimeFailure("cannot write " + spec.path + ": " + reason);
     }
+    if (spec.type == FileType::Wav) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   }
 
   ~Sink() { discard(); }

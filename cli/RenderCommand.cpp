@@ -83,6 +83,7 @@ int runRender(const RenderOptions& options) {
   std::vector<int32_t> interleaved(std::size_t{2} * kBlockFrames);
   for (int64_t done = 0; done < total;) {
     if (stopRequested()) {
+      progress.finish();
       std::fprintf(stderr, "tonvale: render stopped; %s was not written\n",
                    options.file == "-" ? "standard output" : options.file.c_str());
       return 130;
@@ -95,6 +96,7 @@ int runRender(const RenderOptions& options) {
     progress.update(done);
   }
   writer.commit();
+  progress.finish();
   if (writer.clippedSamples() > 0) {
     std::fprintf(stderr, "tonvale: %llu samples went beyond full scale%s\n",
                  static_cast<unsigned long long>(writer.clippedSamples()),

@@ -18,7 +18,12 @@ RenderProgress::RenderProgress(int64_t totalFrames, double sampleRate)
       lastShown_(start_) {}
 
 RenderProgress::~RenderProgress() {
+  finish();
+}
+
+void RenderProgress::finish() {
   if (shown_) std::fputs("\r\033[K", stderr);
+  shown_ = false;
 }
 
 void RenderProgress::update(int64_t framesDone) {

@@ -15,6 +15,8 @@ class RenderProgress {
   RenderProgress& operator=(const RenderProgress&) = delete;
 
   void update(int64_t framesDone);
+  // Clears the progress line, so that what follows starts a line of its own.
+  void finish();
 
  private:
   using Clock = std::chrono::steady_clock;
