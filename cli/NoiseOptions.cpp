@@ -1,12 +1,96 @@
 #include "cli/NoiseOptions.h"
 
+#include <string>
+
+#include "cli/UsageError.h"
+#include "cli/ValueParsing.h"
+#include "engine/noise/PsRandLengths.h"
+#include "engine/noise/ZEBNoiseSignal.h"
+
 namespace tonvale::cli {
+namespace {
 
-void addNoiseOptions(CLI::App& /*command*/, NoiseOptions& /*options*/) {}
+// Only the offered lengths, written as plain decimal numbers.
+int32_t parsePsRandLength(const std::string& option, const std::string& text) {
+  std::string accepted = "one of";
+  for (int32_t length : kPsRandLengths) {
+    if (text == std::to_string(length)) return length;
+    accepted += (length == kPsRandLengths.front() ? " " : ", ") + std::to_string(length);
+  }
+  throw UsageError(option + ": '" + text + "' is not accepted; " + accepted);
+}
 
-std::unique_ptr<ZEBGenerator> makeNoiseGenerator(const NoiseOptions& /*options*/,
-                                               double /*sampleRate*/) {
-  return nullptr;
+}  // namespace
+
+void addNoiseOptions(CLI::App& command, NoiseOptions& options) {
+  addParsedOption(
+      command, "--noise", options.kind,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<NoiseOptions::Kind>(
+            1 + parseChoice(name, text, {"random", "mls", "psrand"}));
+      },
+      "Switch the noise on: random, mls or psrand");
+  addParsedOption(
+      command, "--noise-filter", options.filterType,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<int32_t>(parseChoice(name, text, {"white", "pink"}));
+      },
+      "Noise filter: white or pink (default white)");
+  addParsedOption(command, "--noise-level", options.level, parseLevel,
+                  "Noise level in percent of full scale, or dBFS with a dB suffix (default 10)");
+  addParsedOption(command, "--noise-pan", options.pan, parsePan,
+                  "Noise pan from -100 (channel 1 only) to 100 (channel 2 only) (default 0)");
+  addParsedOption(
+      command, "--mls-order", options.mlsOrder,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<int32_t>(parseInteger(name, text, 5, 20));
+      },
+      "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
+  addParsedOption(command, "--psrand-length", options.psRandLength, parsePsRandLength,
+                  "Pseudo-random sequence length, one of 240 .. 48000 offered (default 8000)");
+}
+
+std::unique_ptr<ZEBGenerator> makeNoiseGenerator(const NoiseOptions& options, double sampleRate) {
+  if (options.kind == NoiseOptions::Kind::off) return nullptr;
+  auto noise = makeGenerator<ZEBNoiseSignal>();
+  noise->setSamplePeriod(1.0 / sampleRate);
+  switch (options.kind) {
+    case NoiseOptions::Kind::random:
+      noise->setFilterType(options.filterType);
+      noise->setSignalAmplitude(options.level);
+      noise->setPanValue(options.pan);
+      break;
+    case NoiseOptions::Kind::mls:
+      noise->setFilterTypeMLS(options.filterType);
+      noise->setSignalAmplitudeMLS(options.level);
+      noise->setPanValueMLS(options.pan);
+      break;
+    case NoiseOptions::Kind::psRand:
+      noise->setFilterTypePsRand(options.filterType);
+      noise->setSignalAmplitudePsRand(options.level);
+      noise->setPanValuePsRand(options.pan);
+      break;
+    case NoiseOptions::Kind::off:
+      break;
+  }
+  noise->setSequenceLengthMLS(options.mlsOrder - 5);  // the generator counts from order 5
+  noise->setSequenceLengthPsRand(options.psRandLength);
+  // Reset before switching on, so the file starts at the sequence's first value.
+  noise->resetGenerator();
+  switch (options.kind) {
+    case NoiseOptions::Kind::random:
+      noise->setRunningState(1);
+      break;
+    case NoiseOptions::Kind::mls:
+      noise->setRunningStateMLS(1);
+      break;
+    case NoiseOptions::Kind::psRand:
+      noise->setRunningStatePsRand(1);
+      break;
+    case NoiseOptions::Kind::off:
+      break;
+  }
+  return noise;
 }
 
 }  // namespace tonvale::cli

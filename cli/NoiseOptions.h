@@ -1,15 +1,22 @@
 #pragma once
 
 #include <CLI/App.hpp>
+#include <cstdint>
 #include <memory>
 
 #include "engine/ZEBGenerator.h"
 
 namespace tonvale::cli {
 
-// The noise options of render and play.
+// The noise options of render and play: one of the three noise signals.
 struct NoiseOptions {
-  bool on = false;
+  enum class Kind { off, random, mls, psRand };
+  Kind kind = Kind::off;
+  int32_t filterType = 0;  // 0 white, 1 pink
+  double level = 0.1;
+  double pan = 0.0;
+  int32_t mlsOrder = 16;        // 5 .. 20
+  int32_t psRandLength = 8000;  // one of the offered lengths
 };
 
 void addNoiseOptions(CLI::App& command, NoiseOptions& options);

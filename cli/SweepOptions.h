@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/App.hpp>
+#include <cstdint>
 #include <memory>
 
 #include "engine/ZEBGenerator.h"
@@ -10,6 +11,15 @@ namespace tonvale::cli {
 // The sweep options of render and play.
 struct SweepOptions {
   bool on = false;
+  double bottomFrequency = 0.0;   // Hz, at position 0
+  double topFrequency = 10000.0;  // Hz, at the last position
+  double seconds = -1.0;          // one one-way sweep; -1: given in samples
+  int64_t samples = 48000;        // one one-way sweep, when no seconds are given
+  int type = 0;                   // 0 linear, 1 logarithmic
+  int direction = 0;              // 0 up, 1 down, 2 up then down, 3 down then up
+  bool once = false;              // stop after one sweep instead of repeating
+  double level = 0.1;
+  double pan = 0.0;
 };
 
 void addSweepOptions(CLI::App& command, SweepOptions& options);

@@ -1,0 +1,191 @@
+#include "engine/noise/ZEBNoiseSignal.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "engine/PanLaw.h"
+#include "engine/SampleConversion.h"
+#include "engine/noise/PsRandLengths.h"
+
+namespace tonvale {
+namespace {
+
+constexpr int32_t kFilterWhite = 0;
+constexpr int32_t kFilterPink = 1;
+constexpr int32_t kDefaultMLSOrderIndex = 11;  // order 16: 65535 values
+
+// Adds like the other generators, but a sum beyond the int32 range saturates
+// instead of wrapping round to the opposite sign (signed overflow is undefined).
+inline void addSample(int32_t& sample, int32_t value) noexcept {
+  const int64_t sum = int64_t{sample} + value;
+  sample = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Two-channel fill: adds the value through the signal's two pan gains.
+struct AddPanned {
+  int32_t* channel1;
+  int32_t* channel2;
+  std::size_t stride;
+  double gain1;
+  double gain2;
+
+  void operator()(std::size_t frame, double value) const noexcept {
+    addSample(channel1[frame * stride], sampleFromUnit(gain1 * value));
+    addSample(channel2[frame * stride], sampleFromUnit(gain2 * value));
+  }
+};
+
+// Single-buffer fill: stores the value at the signal's level.
+struct StoreAtLevel {
+  int32_t* buffer;
+  std::size_t stride;
+  double level;
+
+  void operator()(std::size_t frame, double value) const noexcept {
+    buffer[frame * stride] = sampleFromUnit(level * value);
+  }
+};
+
+// One signal over `frames` frames, one input value per frame: white plays the
+// input times whiteGain, pink plays it through the signal's own filter times
+// pinkGain. Any other filter type plays nothing and reads nothing.
+template <typename Next, typename Write>
+void renderSignal(int32_t frames, int32_t filterType, double whiteGain, double pinkGain,
+                  PinkFilter& state, Next next, const Write& write) noexcept {
+  const auto count = static_cast<std::size_t>(frames);
+  if (filterType == kFilterWhite) {
+    for (std::size_t i = 0; i < count; ++i) write(i, whiteGain * next());
+  } else if (filterType == kFilterPink) {
+    PinkFilter pink = state;  // kept in registers for the loop
+    for (std::size_t i = 0; i < count; ++i) write(i, pinkGain * pink.filter(next()));
+    state = pink;
+  }
+}
+
+}  // namespace
+
+void ZEBNoiseSignal::initData() {
+  ZEBGenerator::initData();
+  filterType_.set(kFilterWhite);
+  runningStateMLS_.set(0);
+  appendZeroToMLS_.set(false);
+  filterTypeMLS_.set(kFilterWhite);
+  sequenceLengthMLS_.set(kDefaultMLSOrderIndex);
+  mls_.rewind();
+  signalAmplitudeMLS_.set(0.1);
+  panValueMLS_.set(0.0);
+  runningStatePsRand_.set(0);
+  filterTypePsRand_.set(kFilterWhite);
+  sequenceLengthPsRand_.set(kDefaultPsRandLength);
+  psRand_.rewind();
+  signalAmplitudePsRand_.set(0.1);
+  panValuePsRand_.set(0.0);
+}
+
+void ZEBNoiseSignal::resetGenerator() {
+  setCurrentSequenceMLS();
+  setCurrentSequencePsRand();
+}
+
+bool ZEBNoiseSignal::isOn() const noexcept {
+  return runningState() != 0 || runningStateMLS_.get() != 0 || runningStatePsRand_.get() != 0;
+}
+
+void ZEBNoiseSignal::getPanScaleMLS(double out[2]) const noexcept {
+  panScale(signalAmplitudeMLS_.get(), panValueMLS_.get(), panType(), out);
+}
+
+void ZEBNoiseSignal::getPanScalePsRand(double out[2]) const noexcept {
+  panScale(signalAmplitudePsRand_.get(), panValuePsRand_.get(), panType(), out);
+}
+
+void ZEBNoiseSignal::setCurrentSequenceMLS() noexcept {
+  mls_.select(sequenceLengthMLS_.get());
+}
+
+double ZEBNoiseSignal::currentValueMLS() noexcept {
+  MLSReader::Cursor cursor{};
+  if (!mls_.beginReading(cursor)) return 0.0;
+  const double value = cursor.next(appendZeroToMLS_.get());
+  mls_.endReading(cursor);
+  return value;
+}
+
+uint32_t ZEBNoiseSignal::currentLengthMLS() const noexcept {
+  const MLSTable* table = mls_.table();
+  return table != nullptr ? table->wordCount : 0;
+}
+
+void ZEBNoiseSignal::setCurrentSequencePsRand() {
+  psRand_.build(sequenceLengthPsRand_.get());
+}
+
+template <typename MakeWriter>
+void ZEBNoiseSignal::renderSignals(int32_t numberOfFrames, MakeWriter makeWriter) noexcept {
+  if (numberOfFrames <= 0) return;
+  if (runningState() != 0) {
+    Rand48 draws = randomDraws_;
+    // White 2 * (u - 0.5) on [-1, 1); pink input u - 0.5 on [-0.5, 0.5).
+    renderSignal(
+        numberOfFrames, filterType_.get(), 2.0, kPinkGainRandom, b_,
+        [&draws] { return draws.next() - 0.5; }, makeWriter(Signal::random));
+    randomDraws_ = draws;
+  }
+  // An MLS that was never selected has nothing to play.
+  MLSReader::Cursor cursor{};
+  if (runningStateMLS_.get() != 0 && mls_.beginReading(cursor)) {
+    const bool appendZero = appendZeroToMLS_.get();
+    renderSignal(
+        numberOfFrames, filterTypeMLS_.get(), 1.0, kPinkGainMLS, bMLS_,
+        [&cursor, appendZero] { return cursor.next(appendZero); }, makeWriter(Signal::mls));
+    mls_.endReading(cursor);
+  }
+  if (runningStatePsRand_.get() != 0) {
+    renderSignal(
+        numberOfFrames, filterTypePsRand_.get(), 1.0, kPinkGainPsRand, bPsRand_,
+        [this] { return psRand_.nextValue(); }, makeWriter(Signal::psRand));
+  }
+}
+
+void ZEBNoiseSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
+                                        int32_t numberOfFrames,
+                                        uint32_t bufferIndexOffset) noexcept {
+  renderSignals(numberOfFrames, [&](Signal signal) {
+    double gains[2];
+    switch (signal) {
+      case Signal::random:
+        getPanScale(gains);
+        break;
+      case Signal::mls:
+        getPanScaleMLS(gains);
+        break;
+      case Signal::psRand:
+        getPanScalePsRand(gains);
+        break;
+    }
+    return AddPanned{channel1, channel2, bufferIndexOffset, gains[0], gains[1]};
+  });
+}
+
+void ZEBNoiseSignal::fillBuffer(int32_t* buffer, int32_t numberOfFrames,
+                                uint32_t bufferIndexOffset) noexcept {
+  renderSignals(numberOfFrames, [&](Signal signal) {
+    double level = 0.0;
+    switch (signal) {
+      case Signal::random:
+        level = signalAmplitude();
+        break;
+      case Signal::mls:
+        level = signalAmplitudeMLS_.get();
+        break;
+      case Signal::psRand:
+        level = signalAmplitudePsRand_.get();
+        break;
+    }
+    return StoreAtLevel{buffer, bufferIndexOffset, level};
+  });
+}
+
+}  // namespace tonvale
