@@ -123,9 +123,9 @@ const char* sampleFormatName(SampleFormat format) {
 // raw bytes on standard output.
 class AudioFileWriter::Sink {
  public:
-  explicit Sink(const AudioFileSpec& spec) : spec_(spec) {
-    if (spec.type == FileType::Raw) return;
-    const std::filesystem::path target(spec.path);
+  explicit Sink(const AudioFileOutput& output) : output_(output) {
+    if (output.type == FileType::Raw) return;
+    const std::filesystem::path target(output.path);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     // A hidden name beside the target, so the rename stays within one file system.
@@ -137,27 +137,27 @@ class AudioFileWriter::Sink {
     if (fd_ < 0) {
       const int error = errno;
       temporary_.clear();
-      throw RuntimeFailure("cannot write " + spec.path + ": " + systemError(error));
+      throw RuntimeFailure("cannot write " + output.path + ": " + systemError(error));
     }
     // mkstemp makes the file private; a rendered file gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
     SF_INFO info{};
-    info.samplerate = spec.sampleRate;
+    info.samplerate = output.sampleRate;
     info.channels = kChannels;
-    info.format = sndfileFormat(spec.type, spec.format);
+    info.format = sndfileFormat(output.type, output.format);
     // A WAV target is opened as RF64 that falls back to plain WAV when it
     // closes under 4 GiB: long renders at high rates stay readable.
-    if (spec.type == FileType::Wav)
+    if (output.type == FileType::Wav)
       info.format = (info.format & SF_FORMAT_SUBMASK) | SF_FORMAT_RF64;
     file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (file_ == nullptr) {
       const std::string reason = sf_strerror(nullptr);
       discard();
-      throw RuntimeFailure("cannot write " + spec.path + ": " + reason);
+      throw RuntimeFailure("cannot write " + output.path + ": " + reason);
     }
-    if (spec.type == FileType::Wav) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    if (output.type == FileType::Wav) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   }
 
   ~Sink() { discard(); }
@@ -181,21 +181,21 @@ class AudioFileWriter::Sink {
   }
 
   void commit() {
-    if (spec_.type == FileType::Raw) return;
+    if (output_.type == FileType::Raw) return;
     const int closeResult = sf_close(file_);
     file_ = nullptr;
     if (closeResult != 0) fail(sf_error_number(closeResult));
     if (fsync(fd_) != 0) fail(systemError(errno));
     ::close(fd_);
     fd_ = -1;
-    if (std::rename(temporary_.c_str(), spec_.path.c_str()) != 0) fail(systemError(errno));
+    if (std::rename(temporary_.c_str(), output_.path.c_str()) != 0) fail(systemError(errno));
     temporary_.clear();
   }
 
  private:
   [[noreturn]] void fail(const std::string& reason) {
     throw RuntimeFailure("cannot write " +
-                         (spec_.type == FileType::Raw ? "standard output" : spec_.path) + ": " +
+                         (output_.type == FileType::Raw ? "standard output" : output_.path) + ": " +
                          reason);
   }
 
@@ -208,20 +208,20 @@ class AudioFileWriter::Sink {
     temporary_.clear();
   }
 
-  AudioFileSpec spec_;
+  AudioFileOutput output_;
   std::string temporary_;
   int fd_ = -1;
   SNDFILE* file_ = nullptr;
 };
 
-AudioFileWriter::AudioFileWriter(AudioFileSpec spec)
-    : spec_(std::move(spec)), sink_(std::make_unique<Sink>(spec_)) {}
+AudioFileWriter::AudioFileWriter(AudioFileOutput output)
+    : output_(std::move(output)), sink_(std::make_unique<Sink>(output_)) {}
 
 AudioFileWriter::~AudioFileWriter() = default;
 
 void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
   const auto count = static_cast<size_t>(frames) * kChannels;
-  if (spec_.format == SampleFormat::Float) {
+  if (output_.format == SampleFormat::Float) {
     floats_.resize(count);
     uint64_t beyond = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -231,7 +231,7 @@ void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
       floats_[i] = static_cast<float>(static_cast<double>(sample) * (1.0 / kFullScale));
     }
     clipped_ += beyond;
-    if (spec_.type != FileType::Raw) return sink_->writeFloats(floats_.data(), frames);
+    if (output_.type != FileType::Raw) return sink_->writeFloats(floats_.data(), frames);
     bytes_.resize(count * 4);
     for (size_t i = 0; i < count; ++i) {
       uint32_t bits = 0;
@@ -240,14 +240,14 @@ void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
     }
     return sink_->writeBytes(bytes_.data(), bytes_.size());
   }
-  const int bits = pcmBits(spec_.format);
+  const int bits = pcmBits(output_.format);
   integers_.resize(count);
   for (size_t i = 0; i < count; ++i) {
     bool clipped = false;
     integers_[i] = toPcm(interleaved[i], bits, clipped);
     if (clipped) ++clipped_;
   }
-  if (spec_.type != FileType::Raw) return sink_->writeIntegers(integers_.data(), frames);
+  if (output_.type != FileType::Raw) return sink_->writeIntegers(integers_.data(), frames);
   const int width = bits / 8;
   bytes_.resize(count * static_cast<size_t>(width));
   for (size_t i = 0; i < count; ++i) {

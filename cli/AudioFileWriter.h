@@ -18,7 +18,7 @@ FileType fileTypeForPath(const std::string& path);
 SampleFormat sampleFormatFor(FileType type, const std::string& name);
 const char* sampleFormatName(SampleFormat format);
 
-struct AudioFileSpec {
+struct AudioFileOutput {
   std::string path;  // "-" for standard output
   FileType type = FileType::Wav;
   SampleFormat format = SampleFormat::Float;
@@ -31,7 +31,7 @@ struct AudioFileSpec {
 // target name (and never damages a file that was there). Throws RuntimeFailure.
 class AudioFileWriter {
  public:
-  explicit AudioFileWriter(AudioFileSpec spec);
+  explicit AudioFileWriter(AudioFileOutput output);
   ~AudioFileWriter();
   AudioFileWriter(const AudioFileWriter&) = delete;
   AudioFileWriter& operator=(const AudioFileWriter&) = delete;
@@ -44,7 +44,7 @@ class AudioFileWriter {
 
  private:
   class Sink;
-  AudioFileSpec spec_;
+  AudioFileOutput output_;
   std::unique_ptr<Sink> sink_;
   std::vector<float> floats_;
   std::vector<int32_t> integers_;

@@ -68,15 +68,15 @@ int runRender(const RenderOptions& options) {
     throw UsageError("render: give the length with --seconds S or --frames N");
   }
   const int64_t total = framesToRender(options);
-  AudioFileSpec spec;
-  spec.path = options.file;
-  spec.type = fileTypeForPath(options.file);
-  spec.format = sampleFormatFor(spec.type, options.format);
-  spec.sampleRate = options.sampleRate;
+  AudioFileOutput output;
+  output.path = options.file;
+  output.type = fileTypeForPath(options.file);
+  output.format = sampleFormatFor(output.type, options.format);
+  output.sampleRate = options.sampleRate;
   SignalRig rig(options.signals, options.sampleRate);
 
   watchForStopRequest();
-  AudioFileWriter writer(spec);
+  AudioFileWriter writer(output);
   RenderProgress progress(total, options.sampleRate);
   // The mix renders straight into the interleaved block: channel 1 at even
   // samples, channel 2 at odd ones, stride 2.
@@ -100,11 +100,12 @@ int runRender(const RenderOptions& options) {
   if (writer.clippedSamples() > 0) {
     std::fprintf(stderr, "tonvale: %llu samples went beyond full scale%s\n",
                  static_cast<unsigned long long>(writer.clippedSamples()),
-                 spec.format == SampleFormat::Float ? " (kept in the float file)" : " (clipped)");
+                 output.format == SampleFormat::Float ? " (kept in the float file)" : " (clipped)");
   }
-  if (spec.type != FileType::Raw) {
+  if (output.type != FileType::Raw) {
     std::fprintf(stderr, "tonvale: wrote %s: %lld frames at %d Hz, %s\n", options.file.c_str(),
-                 static_cast<long long>(total), options.sampleRate, sampleFormatName(spec.format));
+                 static_cast<long long>(total), options.sampleRate,
+                 sampleFormatName(output.format));
   }
   return 0;
 }
