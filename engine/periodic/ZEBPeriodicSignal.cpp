@@ -142,6 +142,42 @@ void ZEBPeriodicSignal::applyReset() noexcept {
   }
 }
 
+periodic::SyncInputs ZEBPeriodicSignal::syncInputs() const noexcept {
+  return {fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(), initialPhaseB_.get(),
+          samplePeriod(), sampleRate_.get()};
+}
+
+// The sine phase that places `target` against the other signal as it stands.
+double ZEBPeriodicSignal::placedPhase(int target) const noexcept {
+  const periodic::SyncInputs in = syncInputs();
+  const int other = 1 - target;
+  const bool referenceIsSine = signalType_[other].get() == kSine;
+  const double phase = phase_[other].get();
+  const double clock = sineTime_[other].get();
+  if (target == 0) {
+    return referenceIsSine ? periodic::phaseOfAFromSineB(in, phase)
+                           : periodic::phaseOfAFromClockB(in, clock);
+  }
+  return referenceIsSine ? periodic::phaseOfBFromSineA(in, phase)
+                         : periodic::phaseOfBFromClockA(in, clock);
+}
+
+// The clock that places `target` against the other signal; `leadSamples` is how
+// far it runs ahead when the other is a sine.
+double ZEBPeriodicSignal::placedClock(int target, double leadSamples) const noexcept {
+  const periodic::SyncInputs in = syncInputs();
+  const int other = 1 - target;
+  const bool referenceIsSine = signalType_[other].get() == kSine;
+  const double phase = phase_[other].get();
+  const double clock = sineTime_[other].get();
+  if (target == 0) {
+    return referenceIsSine ? periodic::clockOfAFromSineB(in, phase, leadSamples)
+                           : periodic::clockOfAFromClockB(in, clock);
+  }
+  return referenceIsSine ? periodic::clockOfBFromSineA(in, phase, leadSamples)
+                         : periodic::clockOfBFromClockA(in, clock);
+}
+
 void ZEBPeriodicSignal::applyStart(const Operation& op) noexcept {
   const int target = op.target;
   const bool targetOn = target == 0 ? op.aOn : op.bOn;
@@ -153,28 +189,15 @@ void ZEBPeriodicSignal::applyStart(const Operation& op) noexcept {
   }
   if (!otherOn) return;  // resumes from its stored clock and phase
 
-  const periodic::SyncInputs in{fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(),
-                                initialPhaseB_.get(), samplePeriod(), sampleRate_.get()};
-  const int other = 1 - target;
-  const bool referenceIsSine = signalType_[other].get() == kSine;
-  const double referencePhase = phase_[other].get();
-  const double referenceClock = sineTime_[other].get();
-  if (target == 0) {
-    sineTime_[0].set(referenceIsSine ? periodic::clockOfAFromSineB(in, referencePhase,
-                                                                   periodic::kSineLeadSamples)
-                                     : periodic::clockOfAFromClockB(in, referenceClock));
-    phase_[0].set(referenceIsSine ? periodic::phaseOfAFromSineB(in, referencePhase)
-                                  : periodic::phaseOfAFromClockB(in, referenceClock));
-  } else {
-    sineTime_[1].set(referenceIsSine ? periodic::clockOfBFromSineA(in, referencePhase,
-                                                                   periodic::kSineLeadSamples)
-                                     : periodic::clockOfBFromClockA(in, referenceClock));
-    phase_[1].set(referenceIsSine ? periodic::phaseOfBFromSineA(in, referencePhase)
-                                  : periodic::phaseOfBFromClockA(in, referenceClock));
-  }
+  // Clock and phase both, whatever the waveform, so a later switch finds both.
+  const double clock = placedClock(target, periodic::kSineLeadSamples);
+  const double phase = placedPhase(target);
+  sineTime_[target].set(clock);
+  phase_[target].set(phase);
   // The increment exactly at its target, so the two stay in step from here.
+  const double rate = sampleRate_.get();
   const double f = fundamentalFrequency_[target].get();
-  freq_[target].set(in.sampleRate != 0.0 ? kTwoPi * f / in.sampleRate : 0.0);
+  freq_[target].set(rate != 0.0 ? kTwoPi * f / rate : 0.0);
 }
 
 void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
@@ -187,33 +210,15 @@ void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
     }
     return;
   }
-  const periodic::SyncInputs in{fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(),
-                                initialPhaseB_.get(), samplePeriod(), sampleRate_.get()};
-  const int other = 1 - target;
-  const bool referenceIsSine = signalType_[other].get() == kSine;
-  const double referencePhase = phase_[other].get();
-  const double referenceClock = sineTime_[other].get();
   if (op.waveform == kSine) {
-    if (target == 0) {
-      phase_[0].set(referenceIsSine ? periodic::phaseOfAFromSineB(in, referencePhase)
-                                    : periodic::phaseOfAFromClockB(in, referenceClock));
-    } else {
-      phase_[1].set(referenceIsSine ? periodic::phaseOfBFromSineA(in, referencePhase)
-                                    : periodic::phaseOfBFromClockA(in, referenceClock));
-    }
+    phase_[target].set(placedPhase(target));
     return;
   }
   double lead = periodic::kSineLeadSamples;
   if (op.waveform == kTriangle) {
     lead = target == 0 ? periodic::kTriangleALeadSamples : periodic::kTriangleBLeadSamples;
   }
-  if (target == 0) {
-    sineTime_[0].set(referenceIsSine ? periodic::clockOfAFromSineB(in, referencePhase, lead)
-                                     : periodic::clockOfAFromClockB(in, referenceClock));
-  } else {
-    sineTime_[1].set(referenceIsSine ? periodic::clockOfBFromSineA(in, referencePhase, lead)
-                                     : periodic::clockOfBFromClockA(in, referenceClock));
-  }
+  sineTime_[target].set(placedClock(target, lead));
 }
 
 void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,

@@ -5,6 +5,7 @@
 
 #include "engine/RelaxedAtomic.h"
 #include "engine/ZEBGenerator.h"
+#include "engine/periodic/PhaseSync.h"
 #include "engine/periodic/StateHandover.h"
 
 namespace tonvale {
@@ -101,6 +102,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void applyReset() noexcept;
   void applyStart(const Operation& operation) noexcept;
   void applySwitch(const Operation& operation) noexcept;
+  periodic::SyncInputs syncInputs() const noexcept;
+  double placedPhase(int target) const noexcept;
+  double placedClock(int target, double leadSamples) const noexcept;
   // What a fill advances: loaded once per fill, stored back once.
   struct RunningState {
     double clock[2];

@@ -16,6 +16,13 @@ struct CommandResult {
 // streams. `stopAfterSeconds` > 0 sends SIGINT after that long.
 CommandResult runTonvale(const std::vector<std::string>& arguments, double stopAfterSeconds = 0);
 
+// How many lines a command printed: a refusal is exactly one.
+inline size_t lineCount(const std::string& text) {
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
 struct AudioFile {
   int sampleRate = 0;
   int channels = 0;

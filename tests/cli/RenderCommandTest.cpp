@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kTwoPi = 6.28318530717959;
 
-size_t lineCount(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST(RenderCommand, RefusesBadValuesWithOneLineAndStatus2) {
   struct Case {
     std::vector<std::string> arguments;

@@ -10,10 +10,6 @@
 namespace tonvale::testing {
 namespace {
 
-size_t countLines(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 TEST(SweepCommand, RefusesBadValuesWithOneLineAndStatus2) {
   struct Case {
     std::vector<std::string> arguments;
@@ -42,7 +38,7 @@ TEST(SweepCommand, RefusesBadValuesWithOneLineAndStatus2) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const auto result = runTonvale(arguments);
     EXPECT_EQ(result.status, 2) << c.mention << ": " << result.err;
-    EXPECT_EQ(countLines(result.err), 1u) << result.err;
+    EXPECT_EQ(lineCount(result.err), 1u) << result.err;
     EXPECT_NE(result.err.find(c.mention), std::string::npos) << result.err;
     EXPECT_TRUE(folder.entries().empty()) << c.mention;
   }
