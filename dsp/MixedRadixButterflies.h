@@ -4,9 +4,9 @@
 
 // The butterflies of the mixed-radix FFT: each is the forward DFT of its r
 // points in place, Z[k] = sum z[b] e^(-2 pi i k b / r). They are templates on the
-// value type V so that the same sequence of single-precision operations runs on
-// one point (V = float) or on several data indices of a stage side by side (V a
-// vector of floats): every lane then rounds exactly as the scalar code would.
+// value type V, a float or a vector of floats: the transform runs several
+// butterflies side by side in the lanes of a vector, each lane doing exactly
+// the single-precision operations of one butterfly, in the same order.
 namespace tonvale::mixed_radix {
 
 // Butterfly constants, the single-precision roundings of (u = 2 pi / 5):

@@ -70,16 +70,28 @@ inline void scatter(float* p, const LaneOffsets& offsets, Lanes v) noexcept {
   for (int32_t lane = 0; lane < offsets.used; ++lane) p[offsets.at[lane]] = v[lane];
 }
 
-// Stores kLaneCount consecutive groups of kRadix contiguous points from the
-// point-per-vector layout (a transpose), whole vectors at a time.
-template <int32_t kRadix>
-inline void storeGroupsContiguous(float* p, const Lanes* points) noexcept {
-  for (int32_t q = 0; q < kRadix * kLaneCount; q += kLaneCount) {
-    storeLanes(p + q,
-               Lanes{points[q % kRadix][q / kRadix], points[(q + 1) % kRadix][(q + 1) / kRadix],
-                     points[(q + 2) % kRadix][(q + 2) / kRadix],
-                     points[(q + 3) % kRadix][(q + 3) / kRadix]});
-  }
+// Transposes four vectors: lane l of the results holds element l of each input.
+inline void transpose4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
+#if defined(__clang__)
+  const Lanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const Lanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const Lanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const Lanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+  b = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+  c = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+  d = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+#else
+  using Mask = int32_t __attribute__((vector_size(kLaneCount * sizeof(int32_t))));
+  const Lanes ab0 = __builtin_shuffle(a, b, Mask{0, 4, 1, 5});
+  const Lanes ab1 = __builtin_shuffle(a, b, Mask{2, 6, 3, 7});
+  const Lanes cd0 = __builtin_shuffle(c, d, Mask{0, 4, 1, 5});
+  const Lanes cd1 = __builtin_shuffle(c, d, Mask{2, 6, 3, 7});
+  a = __builtin_shuffle(ab0, cd0, Mask{0, 1, 4, 5});
+  b = __builtin_shuffle(ab0, cd0, Mask{2, 3, 6, 7});
+  c = __builtin_shuffle(ab1, cd1, Mask{0, 1, 4, 5});
+  d = __builtin_shuffle(ab1, cd1, Mask{2, 3, 6, 7});
+#endif
 }
 
 // The C library's double cosine and sine, rounded to single precision.
@@ -266,18 +278,40 @@ void ZEBMixedRadixFFT::runStageWith(int32_t sofar, int32_t radix, int32_t remain
 
 // Stage 1 has no twiddles and its group g is outputs g r .. g r + r-1, so its
 // butterflies can take their points straight from the input in digit-reversed
-// order: point b of group g is input k_g + b remain[1], k_g counted up by the
-// odometer of the digits 2 .. nFactor exactly as permute counts it. The same
-// values as permute followed by stage 1, with one pass over the data fewer.
+// order: point b of a group is input k + b remain[1], k the sum of its digits
+// 2 .. nFactor times their remain weights, exactly as permute counts it. The
+// same values as permute followed by stage 1, with one pass over the data fewer.
+// The last digit weighs 1 in k, so groups differing only in it read adjacent
+// inputs: those share a vector, loaded whole.
 template <int32_t kRadix, class Butterfly>
 void ZEBMixedRadixFFT::runFirstStageWith(const float* realIn, const float* imagIn, float* realOut,
                                          float* imagOut, Butterfly butterfly) noexcept {
   const int32_t r = kRadix != 0 ? kRadix : actualRadix_[1];
-  const int32_t groups = remainRadix_[1];
   const int32_t pointStride = remainRadix_[1];
+  if (nFactor_ == 1) {  // a single butterfly: the whole transform
+    const LaneOffsets one = laneOffsets(1, 0);
+    LanePoints z;
+    for (int32_t b = 0; b < r; ++b) {
+      z.re[b] = gather(realIn + b, one);
+      z.im[b] = gather(imagIn + b, one);
+    }
+    butterfly(z.re, z.im);
+    for (int32_t b = 0; b < r; ++b) {
+      scatter(realOut + b, one, z.re[b]);
+      scatter(imagOut + b, one, z.im[b]);
+    }
+    return;
+  }
+
+  const int32_t lastRadix = actualRadix_[nFactor_];
+  // Groups per value of the last digit (the product of radices 2 .. nFactor-1);
+  // consecutive last digits put their groups this many groups apart.
+  const int32_t middleGroups = remainRadix_[1] / lastRadix;
+  const int32_t laneStride = middleGroups * r;
+  // k of the digits 2 .. nFactor-1, counted up as permute counts it.
   int32_t count[kMaxFFTStages] = {};
   int32_t k = 0;
-  auto nextGroup = [&] {
+  auto nextMiddle = [&] {
     int32_t j = 2;
     k += remainRadix_[2];
     count[2] += 1;
@@ -289,36 +323,49 @@ void ZEBMixedRadixFFT::runFirstStageWith(const float* realIn, const float* imagI
     }
   };
 
-  for (int32_t g = 0; g < groups; g += kLaneCount) {
-    const int32_t used = std::min(kLaneCount, groups - g);
-    LaneOffsets lanes{};
-    lanes.used = used;
-    for (int32_t lane = 0; lane < kLaneCount; ++lane) {
-      lanes.at[lane] = k;
-      if (lane + 1 < used) nextGroup();  // spare lanes repeat the last group
-    }
-    if (g + used < groups) nextGroup();  // the odometer never runs past the last group
-    LanePoints z;
-    for (int32_t b = 0; b < r; ++b) {
-      z.re[b] = gather(realIn + b * pointStride, lanes);
-      z.im[b] = gather(imagIn + b * pointStride, lanes);
-    }
-    butterfly(z.re, z.im);
-    float* outRe = realOut + g * r;
-    float* outIm = imagOut + g * r;
-    // The block's outputs are contiguous; transposing them into whole vectors
-    // pays for the small radices only (measured: 2 gains, 8 and 10 lose).
-    if constexpr (kRadix != 0 && kRadix <= 4) {
+  for (int32_t middle = 0; middle < middleGroups; ++middle) {
+    for (int32_t t = 0; t < lastRadix; t += kLaneCount) {
+      const int32_t used = std::min(kLaneCount, lastRadix - t);
+      const float* inRe = realIn + k + t;
+      const float* inIm = imagIn + k + t;
+      LanePoints z;
       if (used == kLaneCount) {
-        storeGroupsContiguous<kRadix>(outRe, z.re);
-        storeGroupsContiguous<kRadix>(outIm, z.im);
-        continue;
+        for (int32_t b = 0; b < r; ++b) {
+          z.re[b] = loadLanes(inRe + b * pointStride);
+          z.im[b] = loadLanes(inIm + b * pointStride);
+        }
+      } else {  // spare lanes repeat the last group
+        const LaneOffsets adjacent = laneOffsets(used, 1);
+        for (int32_t b = 0; b < r; ++b) {
+          z.re[b] = gather(inRe + b * pointStride, adjacent);
+          z.im[b] = gather(inIm + b * pointStride, adjacent);
+        }
+      }
+      butterfly(z.re, z.im);
+      float* outRe = realOut + (middle + t * middleGroups) * r;
+      float* outIm = imagOut + (middle + t * middleGroups) * r;
+      // A group's r outputs are contiguous: a transpose turns four points of
+      // four lanes into four points of each lane, stored whole.
+      if constexpr (kRadix != 0 && kRadix % kLaneCount == 0) {
+        if (used == kLaneCount) {
+          for (int32_t b = 0; b < r; b += kLaneCount) {
+            transpose4(z.re[b], z.re[b + 1], z.re[b + 2], z.re[b + 3]);
+            transpose4(z.im[b], z.im[b + 1], z.im[b + 2], z.im[b + 3]);
+            for (int32_t lane = 0; lane < kLaneCount; ++lane) {
+              storeLanes(outRe + lane * laneStride + b, z.re[b + lane]);
+              storeLanes(outIm + lane * laneStride + b, z.im[b + lane]);
+            }
+          }
+          continue;
+        }
+      }
+      const LaneOffsets groupStarts = laneOffsets(used, laneStride);
+      for (int32_t b = 0; b < r; ++b) {
+        scatter(outRe + b, groupStarts, z.re[b]);
+        scatter(outIm + b, groupStarts, z.im[b]);
       }
     }
-    for (int32_t b = 0; b < r; ++b) {
-      scatter(outRe + b, laneOffsets(used, r), z.re[b]);
-      scatter(outIm + b, laneOffsets(used, r), z.im[b]);
-    }
+    if (middle + 1 < middleGroups) nextMiddle();  // never past the last group
   }
 }
 

@@ -33,11 +33,13 @@ void permute(int32_t n, int32_t nFact, const int32_t fact[kMaxFFTStages],
 // Forward DFT without scaling, y[k] = sum x[m] e^(-2 pi i k m / n), in single
 // precision, for any length whose prime factors are all at most 37. Twiddles and
 // trigonometric rows come from single-precision recursions, not lookups, so the
-// error grows with the length of the stages (about 1e-3 relative at 48000).
+// error grows with the length of the stages (up to about 1e-3 of the RMS bin
+// magnitude at the longest pseudo-random sequence lengths).
 //
-// All tables and working values are fixed-size members: nothing allocates. One
-// object runs one transform at a time; the owner (the noise generator's
-// sequence builder, under its dataLock) serialises transforms and preparations.
+// The tables are fixed-size members and a transform's working values
+// fixed-size arrays on its stack: nothing allocates. One object runs one
+// transform at a time; its owner (the pseudo-random sequence builder, under its
+// dataLock) serialises transforms and preparations.
 class ZEBMixedRadixFFT {
  public:
   // any thread; no length prepared yet.
