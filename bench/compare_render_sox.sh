@@ -6,7 +6,7 @@
 # the synthesis and conversion alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build/release}
+build=${TONVALE_BUILD_DIR:-build/release}
 cmake --preset release >/dev/null
 cmake --build "$build" --target tonvale >/dev/null
 work=$(mktemp -d)
