@@ -16,8 +16,8 @@ namespace tonvale::testing {
 //   indices). A bin errs by about the worst twiddle's error, relative.
 // - The butterflies round a few times per point per stage; 16 per stage covers
 //   the 37-point one with its recursively built trigonometric row.
-// Measured worst errors stay 3 to 20 times below this (1.2e-3 at 24000 points,
-// 3.6e-5 at 1369).
+// Measured worst errors, over several seeds, stay 4 to 40 times below this
+// (about 1e-3 at 24000 points, 5e-5 at 1369).
 inline double fftTolerance(int32_t n, int32_t stages) {
   constexpr double kRounding = 0x1p-24;
   return kRounding * (16.0 * stages + 3.0 * n);

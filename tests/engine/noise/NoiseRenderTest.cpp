@@ -11,6 +11,7 @@
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/PinkFilter.h"
 #include "engine/noise/ZEBNoiseSignal.h"
+#include "tests/engine/noise/PinkSignals.h"
 
 namespace tonvale {
 namespace {
@@ -152,22 +153,9 @@ TEST(ZEBNoiseSignal, FirstPinkFrameOfEachSignal) {
     double expected;
   };
   const Case cases[] = {
-      {"random",
-       [](ZEBNoiseSignal& n) {
-         n.setFilterType(1);
-         n.setSignalAmplitude(1.0);
-         n.setPanValue(-1.0);
-         n.setRunningState(1);
-       },
-       0.24 * 1.6471856 * firstRandomInput},
+      {"random", testing::pinkRandomOnChannel1, 0.24 * 1.6471856 * firstRandomInput},
       {"MLS",  // order 16 starts with +1
-       [](ZEBNoiseSignal& n) {
-         n.setFilterTypeMLS(1);
-         n.setSignalAmplitudeMLS(1.0);
-         n.setPanValueMLS(-1.0);
-         n.setRunningStateMLS(1);
-       },
-       0.087 * 1.6471856},
+       testing::pinkMLSOnChannel1, 0.087 * 1.6471856},
   };
   for (const Case& c : cases) {
     auto noise = makeNoise();

@@ -11,7 +11,7 @@
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/PsRandLengths.h"
 #include "engine/noise/ZEBNoiseSignal.h"
-#include "tests/engine/noise/ReferenceSpectrum.h"
+#include "tests/engine/noise/ReferencePowers.h"
 
 namespace tonvale {
 namespace {

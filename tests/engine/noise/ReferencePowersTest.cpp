@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/noise/ReferenceSpectrum.h"
+#include "tests/engine/noise/ReferencePowers.h"
 
 namespace tonvale {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/ZEBNoiseSignal.h"
-#include "tests/engine/noise/ReferenceSpectrum.h"
+#include "tests/engine/noise/PinkSignals.h"
+#include "tests/engine/noise/ReferencePowers.h"
 
 namespace tonvale {
 namespace {
@@ -55,30 +56,9 @@ std::vector<double> renderPink(const PinkCase& pinkCase, std::size_t total) {
 // the lowest octaves (about 0.1 dB for 1 Hz or 0.73 Hz spacing).
 TEST(PinkNoise, SlopeIsMinusThreeDecibelsPerOctaveForEverySignal) {
   const PinkCase cases[] = {
-      {"random",
-       [](ZEBNoiseSignal& n) {
-         n.setFilterType(1);
-         n.setSignalAmplitude(1.0);
-         n.setPanValue(-1.0);
-         n.setRunningState(1);
-       },
-       0},
-      {"MLS",
-       [](ZEBNoiseSignal& n) {
-         n.setFilterTypeMLS(1);
-         n.setSignalAmplitudeMLS(1.0);
-         n.setPanValueMLS(-1.0);
-         n.setRunningStateMLS(1);
-       },
-       65535},
-      {"pseudo-random",
-       [](ZEBNoiseSignal& n) {
-         n.setFilterTypePsRand(1);
-         n.setSignalAmplitudePsRand(1.0);
-         n.setPanValuePsRand(-1.0);
-         n.setRunningStatePsRand(1);
-       },
-       48000},
+      {"random", testing::pinkRandomOnChannel1, 0},
+      {"MLS", testing::pinkMLSOnChannel1, 65535},
+      {"pseudo-random", testing::pinkPsRandOnChannel1, 48000},
   };
   for (const PinkCase& pinkCase : cases) {
     SCOPED_TRACE(pinkCase.name);

@@ -1,4 +1,4 @@
-#include "tests/engine/noise/ReferenceSpectrum.h"
+#include "tests/engine/noise/ReferencePowers.h"
 
 #include <cmath>
 #include <numbers>
