@@ -142,40 +142,36 @@ void ZEBPeriodicSignal::applyReset() noexcept {
   }
 }
 
-periodic::SyncInputs ZEBPeriodicSignal::syncInputs() const noexcept {
-  return {fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(), initialPhaseB_.get(),
-          samplePeriod(), sampleRate_.get()};
+ZEBPeriodicSignal::Reference ZEBPeriodicSignal::referenceFor(int target) const noexcept {
+  const int other = 1 - target;
+  return {{fundamentalFrequency_[0].get(), fundamentalFrequency_[1].get(), initialPhaseB_.get(),
+           samplePeriod(), sampleRate_.get()},
+          signalType_[other].get() == kSine,
+          phase_[other].get(),
+          sineTime_[other].get()};
 }
 
 // The sine phase that places `target` against the other signal as it stands.
 double ZEBPeriodicSignal::placedPhase(int target) const noexcept {
-  const periodic::SyncInputs in = syncInputs();
-  const int other = 1 - target;
-  const bool referenceIsSine = signalType_[other].get() == kSine;
-  const double phase = phase_[other].get();
-  const double clock = sineTime_[other].get();
+  const Reference r = referenceFor(target);
   if (target == 0) {
-    return referenceIsSine ? periodic::phaseOfAFromSineB(in, phase)
-                           : periodic::phaseOfAFromClockB(in, clock);
+    return r.isSine ? periodic::phaseOfAFromSineB(r.in, r.phase)
+                    : periodic::phaseOfAFromClockB(r.in, r.clock);
   }
-  return referenceIsSine ? periodic::phaseOfBFromSineA(in, phase)
-                         : periodic::phaseOfBFromClockA(in, clock);
+  return r.isSine ? periodic::phaseOfBFromSineA(r.in, r.phase)
+                  : periodic::phaseOfBFromClockA(r.in, r.clock);
 }
 
 // The clock that places `target` against the other signal; `leadSamples` is how
 // far it runs ahead when the other is a sine.
 double ZEBPeriodicSignal::placedClock(int target, double leadSamples) const noexcept {
-  const periodic::SyncInputs in = syncInputs();
-  const int other = 1 - target;
-  const bool referenceIsSine = signalType_[other].get() == kSine;
-  const double phase = phase_[other].get();
-  const double clock = sineTime_[other].get();
+  const Reference r = referenceFor(target);
   if (target == 0) {
-    return referenceIsSine ? periodic::clockOfAFromSineB(in, phase, leadSamples)
-                           : periodic::clockOfAFromClockB(in, clock);
+    return r.isSine ? periodic::clockOfAFromSineB(r.in, r.phase, leadSamples)
+                    : periodic::clockOfAFromClockB(r.in, r.clock);
   }
-  return referenceIsSine ? periodic::clockOfBFromSineA(in, phase, leadSamples)
-                         : periodic::clockOfBFromClockA(in, clock);
+  return r.isSine ? periodic::clockOfBFromSineA(r.in, r.phase, leadSamples)
+                  : periodic::clockOfBFromClockA(r.in, r.clock);
 }
 
 void ZEBPeriodicSignal::applyStart(const Operation& op) noexcept {

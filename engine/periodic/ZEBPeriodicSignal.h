@@ -102,7 +102,14 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void applyReset() noexcept;
   void applyStart(const Operation& operation) noexcept;
   void applySwitch(const Operation& operation) noexcept;
-  periodic::SyncInputs syncInputs() const noexcept;
+  // The signal a target is placed against, as it stands now.
+  struct Reference {
+    periodic::SyncInputs in;
+    bool isSine;
+    double phase;
+    double clock;
+  };
+  Reference referenceFor(int target) const noexcept;
   double placedPhase(int target) const noexcept;
   double placedClock(int target, double leadSamples) const noexcept;
   // What a fill advances: loaded once per fill, stored back once.
