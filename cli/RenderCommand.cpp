@@ -9,7 +9,7 @@
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "engine/SampleConversion.h"
+#include "base/SaturatingConversion.h"
 
 namespace tonvale::cli {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "engine/SampleConversion.h"
+#include "base/SaturatingConversion.h"
 #include "engine/sweep/ZEBSweptSine.h"
 
 namespace tonvale::cli {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <random>
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 CommandResult runTonvale(const std::vector<std::string>& arguments, double stopAfterSeconds) {
   int outPipe[2];
@@ -115,4 +115,4 @@ std::vector<std::string> ScratchFolder::entries() const {
   return names;
 }
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 struct CommandResult {
   int status = -1;  // exit status, or 128 + signal
@@ -49,4 +49,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

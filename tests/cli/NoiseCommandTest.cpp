@@ -8,7 +8,7 @@
 
 #include "tests/cli/CliRunner.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 constexpr double kOne = 16777216.0;  // 8.24 full scale; float files hold sample / 2^24
@@ -187,4 +187,4 @@ TEST(NoiseCommand, PinkFilterAppliesToTheChosenSignal) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -8,7 +8,7 @@
 
 #include "tests/cli/CliRunner.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717959;
@@ -178,4 +178,4 @@ TEST(RenderCommand, CtrlCLeavesNoFileAndKeepsTheOldOne) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

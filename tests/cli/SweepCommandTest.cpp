@@ -7,7 +7,7 @@
 
 #include "tests/cli/CliRunner.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 TEST(SweepCommand, RefusesBadValuesWithOneLineAndStatus2) {
@@ -179,4 +179,4 @@ TEST(SweepCommand, DefaultsAreAnEndlessLinearSweepFrom0To10kHzAt10Percent) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -10,7 +10,7 @@
 
 // The independent reference for the FFT: the DFT's definition summed in double,
 // y[k] = sum x[m] e^(-2 pi i k m / n), for chosen output bins.
-namespace tonvale::testing {
+namespace tonvale::test {
 
 struct ComplexSignal {
   std::vector<float> re;
@@ -76,4 +76,4 @@ inline double rmsBinMagnitude(const ComplexSignal& x) {
   return std::sqrt(energy);
 }
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 // Largest error of one bin of the single-precision FFT, relative to the RMS bin
 // magnitude, for length n in `stages` stages. Two causes, in units of one
@@ -23,4 +23,4 @@ inline double fftTolerance(int32_t n, int32_t stages) {
   return kRounding * (16.0 * stages + 3.0 * n);
 }
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

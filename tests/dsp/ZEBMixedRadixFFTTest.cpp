@@ -17,8 +17,8 @@
 namespace tonvale {
 namespace {
 
-using testing::ComplexSignal;
-using testing::DirectDft;
+using test::ComplexSignal;
+using test::DirectDft;
 
 // The 23 pseudo-random sequence lengths, the smallest lengths, and lengths
 // whose stages use the generic odd butterfly (37 with and without twiddles;
@@ -45,13 +45,13 @@ std::vector<int32_t> binsToCheck(int32_t n, int32_t lastSofar, uint32_t seed) {
   return bins;
 }
 
-class FFTAgainstDirectDft : public ::testing::TestWithParam<int32_t> {};
+class FFTAgainstDirectDft : public testing::TestWithParam<int32_t> {};
 
 TEST_P(FFTAgainstDirectDft, BothFormsMatchAndLeaveTheInputAlone) {
   const int32_t n = GetParam();
-  const uint32_t seed = testing::testSeed(4100u + static_cast<uint32_t>(n));
-  SCOPED_TRACE(::testing::Message() << "n " << n << ", seed " << seed);
-  const ComplexSignal x = testing::randomSignal(n, seed);
+  const uint32_t seed = test::testSeed(4100u + static_cast<uint32_t>(n));
+  SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed);
+  const ComplexSignal x = test::randomSignal(n, seed);
   const ComplexSignal original = x;
 
   auto fft = std::make_unique<ZEBMixedRadixFFT>();
@@ -73,8 +73,8 @@ TEST_P(FFTAgainstDirectDft, BothFormsMatchAndLeaveTheInputAlone) {
   }));
 
   const DirectDft dft(n);
-  const double scale = testing::rmsBinMagnitude(x);
-  const double tolerance = testing::fftTolerance(n, stages);
+  const double scale = test::rmsBinMagnitude(x);
+  const double tolerance = test::fftTolerance(n, stages);
   double worstPrepared = 0.0, worstOneCall = 0.0;
   for (int32_t k : binsToCheck(n, lastSofar, seed)) {
     double re, im;
@@ -87,7 +87,7 @@ TEST_P(FFTAgainstDirectDft, BothFormsMatchAndLeaveTheInputAlone) {
   RecordProperty("worst_relative_error", std::to_string(worstPrepared / scale));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, FFTAgainstDirectDft, ::testing::ValuesIn(kLengths),
+INSTANTIATE_TEST_SUITE_P(Lengths, FFTAgainstDirectDft, testing::ValuesIn(kLengths),
                          [](const auto& info) {
                            std::string name = "n";
                            name += std::to_string(info.param);
@@ -115,7 +115,7 @@ TEST(ZEBMixedRadixFFT, StageTablesOfTheWorkedLengths) {
   };
   auto fft = std::make_unique<ZEBMixedRadixFFT>();
   for (const StageCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "n " << c.n);
+    SCOPED_TRACE(testing::Message() << "n " << c.n);
     ASSERT_TRUE(fft->ZEBMXRFFTSetup(c.n));
     const int32_t stages = static_cast<int32_t>(c.radices.size());
     ASSERT_EQ(fft->nFactor(), stages);
@@ -134,10 +134,10 @@ TEST(ZEBMixedRadixFFT, StageTablesOfTheWorkedLengths) {
 TEST(ZEBMixedRadixFFT, RefusesLengthsWithAPrimeFactorAbove37) {
   auto fft = std::make_unique<ZEBMixedRadixFFT>();
   for (int32_t n : {41, 82, 86}) {
-    SCOPED_TRACE(::testing::Message() << "n " << n);
+    SCOPED_TRACE(testing::Message() << "n " << n);
     EXPECT_FALSE(fft->ZEBMXRFFTSetup(n));
     // The one-call form computes nothing: the output keeps what it held.
-    const ComplexSignal x = testing::randomSignal(n, 7u);
+    const ComplexSignal x = test::randomSignal(n, 7u);
     std::vector<float> outRe(n, 5.0f), outIm(n, -5.0f);
     EXPECT_FALSE(fft->ZEBMXRFFT(n, x.re.data(), x.im.data(), outRe.data(), outIm.data()));
     EXPECT_TRUE(std::all_of(outRe.begin(), outRe.end(), [](float v) { return v == 5.0f; }));

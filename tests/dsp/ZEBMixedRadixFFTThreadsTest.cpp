@@ -44,16 +44,16 @@ TEST(ZEBMixedRadixFFTThreads, ConcurrentPreparationsLeaveOneWholeLength) {
   EXPECT_EQ(product, n);
 
   // And the object transforms that length correctly.
-  const testing::ComplexSignal x = testing::randomSignal(n, 41u);
-  testing::ComplexSignal y{std::vector<float>(n), std::vector<float>(n)};
+  const test::ComplexSignal x = test::randomSignal(n, 41u);
+  test::ComplexSignal y{std::vector<float>(n), std::vector<float>(n)};
   fft->ZEBMXRFFT(x.re.data(), x.im.data(), y.re.data(), y.im.data());
-  const testing::DirectDft dft(n);
-  const double scale = testing::rmsBinMagnitude(x);
+  const test::DirectDft dft(n);
+  const double scale = test::rmsBinMagnitude(x);
   for (int32_t k : {0, 1, n / 3, n - 1}) {
     double re, im;
     dft.bin(x, k, &re, &im);
     EXPECT_LE(std::hypot(y.re[k] - re, y.im[k] - im) / scale,
-              testing::fftTolerance(n, fft->nFactor()))
+              test::fftTolerance(n, fft->nFactor()))
         << "bin " << k;
   }
 }

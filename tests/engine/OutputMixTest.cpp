@@ -44,7 +44,7 @@ class RecordingGenerator : public ZEBGenerator {
   const int32_t* channel1Start_ = nullptr;
 };
 
-class OutputMixTest : public ::testing::Test {
+class OutputMixTest : public testing::Test {
  protected:
   OutputMixTest()
       : noise_("noise", order_, 1, UINT32_MAX),

@@ -153,9 +153,9 @@ TEST(ZEBNoiseSignal, FirstPinkFrameOfEachSignal) {
     double expected;
   };
   const Case cases[] = {
-      {"random", testing::pinkRandomOnChannel1, 0.24 * 1.6471856 * firstRandomInput},
+      {"random", test::pinkRandomOnChannel1, 0.24 * 1.6471856 * firstRandomInput},
       {"MLS",  // order 16 starts with +1
-       testing::pinkMLSOnChannel1, 0.087 * 1.6471856},
+       test::pinkMLSOnChannel1, 0.087 * 1.6471856},
   };
   for (const Case& c : cases) {
     auto noise = makeNoise();

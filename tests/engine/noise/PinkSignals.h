@@ -2,7 +2,7 @@
 
 #include "engine/noise/ZEBNoiseSignal.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 // Each noise signal switched on pink, at full level, on channel 1 alone.
 inline void pinkRandomOnChannel1(ZEBNoiseSignal& n) {
@@ -26,4 +26,4 @@ inline void pinkPsRandOnChannel1(ZEBNoiseSignal& n) {
   n.setRunningStatePsRand(1);
 }
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -56,16 +56,16 @@ std::vector<double> renderPink(const PinkCase& pinkCase, std::size_t total) {
 // the lowest octaves (about 0.1 dB for 1 Hz or 0.73 Hz spacing).
 TEST(PinkNoise, SlopeIsMinusThreeDecibelsPerOctaveForEverySignal) {
   const PinkCase cases[] = {
-      {"random", testing::pinkRandomOnChannel1, 0},
-      {"MLS", testing::pinkMLSOnChannel1, 65535},
-      {"pseudo-random", testing::pinkPsRandOnChannel1, 48000},
+      {"random", test::pinkRandomOnChannel1, 0},
+      {"MLS", test::pinkMLSOnChannel1, 65535},
+      {"pseudo-random", test::pinkPsRandOnChannel1, 48000},
   };
   for (const PinkCase& pinkCase : cases) {
     SCOPED_TRACE(pinkCase.name);
     const std::vector<double> powers =
-        pinkCase.period == 0 ? testing::octaveBandPowers(renderPink(pinkCase, kSegment * kSegments),
+        pinkCase.period == 0 ? test::octaveBandPowers(renderPink(pinkCase, kSegment * kSegments),
                                                          kSampleRate, kSegment, kBands)
-                             : testing::periodOctaveBandPowers(
+                             : test::periodOctaveBandPowers(
                                    renderPink(pinkCase, pinkCase.period), kSampleRate, kBands);
     // Density level of each octave (power over bandwidth) against the octave
     // number, and its least-squares line.

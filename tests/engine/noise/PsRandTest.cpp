@@ -17,7 +17,7 @@ namespace tonvale {
 namespace {
 
 using Complex = std::complex<double>;
-using testing::referenceDft;
+using test::referenceDft;
 
 void build(ZEBNoiseSignal& noise, int32_t length) {
   noise.setSequenceLengthPsRand(length);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 using Complex = std::complex<double>;
@@ -123,4 +123,4 @@ std::vector<double> periodOctaveBandPowers(const std::vector<double>& period, do
   return sumIntoOctaves(power, sampleRate / static_cast<double>(period.size()), bands);
 }
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

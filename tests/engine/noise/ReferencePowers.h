@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 // Spectral references in double precision, independent of the product's
 // single-precision transform: every twiddle factor comes straight from cos and
@@ -30,4 +30,4 @@ std::vector<double> octaveBandPowers(const std::vector<double>& signal, double s
 std::vector<double> periodOctaveBandPowers(const std::vector<double>& period, double sampleRate,
                                            int bands);
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -30,8 +30,8 @@ TEST(ReferenceSpectrum, RecursiveTransformMatchesTheDefinition) {
   for (std::size_t n : {1, 2, 3, 7, 74, 240, 257, 1000, 1369, 2048}) {
     std::vector<Complex> x(n);
     for (Complex& value : x) value = {uniform(random), uniform(random)};
-    const std::vector<Complex> want = testing::directDft(x);
-    const std::vector<Complex> got = testing::referenceDft(x);
+    const std::vector<Complex> want = test::directDft(x);
+    const std::vector<Complex> got = test::referenceDft(x);
     const double scale = std::sqrt(static_cast<double>(n));
     for (std::size_t k = 0; k < n; ++k) {
       ASSERT_LE(std::abs(got[k] - want[k]), 1e-12 * scale) << "n " << n << " bin " << k;

@@ -6,7 +6,7 @@
 
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 inline constexpr double kRate = 48000.0;
 
@@ -57,4 +57,4 @@ struct PeriodicRig {
   }
 };
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

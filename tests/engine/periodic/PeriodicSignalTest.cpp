@@ -7,7 +7,7 @@
 #include "engine/periodic/PhaseSync.h"
 #include "tests/engine/periodic/PeriodicFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 constexpr double kTwoPi = 6.28318530717959;
@@ -286,4 +286,4 @@ TEST(ZEBPeriodicSignal, PanPutsEachSignalOnItsChannel) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -8,7 +8,7 @@
 
 #include "tests/engine/periodic/PeriodicFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 // The screen's operations arrive on the main thread while the render thread
@@ -70,4 +70,4 @@ TEST(PeriodicThreads, OperationsDuringFillsKeepTheLastRelation) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

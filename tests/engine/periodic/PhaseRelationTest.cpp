@@ -13,7 +13,7 @@
 // cycles, and a rectangle, triangle or sawtooth must run 13 samples ahead of a
 // sine (a triangle placed by its switch: 12 as A, 11 as B).
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 using W = ZEBPeriodicSignal::Waveform;
@@ -76,7 +76,7 @@ void PrintTo(const RelationCase& c, std::ostream* out) {
   *out << describe(c);
 }
 
-class PhaseRelation : public ::testing::TestWithParam<RelationCase> {};
+class PhaseRelation : public testing::TestWithParam<RelationCase> {};
 
 TEST_P(PhaseRelation, ALeadsBByTheRelativePhase) {
   const RelationCase& c = GetParam();
@@ -127,7 +127,7 @@ constexpr double kLead = 13.0;
 
 INSTANTIATE_TEST_SUITE_P(
     Periodic, PhaseRelation,
-    ::testing::Values(
+    testing::Values(
         // Starting: every pair, both orders; the lead is 13 whatever the waveform.
         RelationCase{Placement::kStartB, W::kSine, W::kSine, W::kSine, 0.25, kLead},
         RelationCase{Placement::kStartB, W::kSine, W::kSine, W::kSawtooth, 0.25, kLead},
@@ -158,4 +158,4 @@ INSTANTIATE_TEST_SUITE_P(
         RelationCase{Placement::kSwitchB, W::kSine, W::kTriangle, W::kTriangle, 0.15, kLead}));
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

@@ -7,7 +7,7 @@
 #include "platform/MainThreadQueue.h"
 #include "tests/engine/sweep/SweepFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 using QueueNotifier = QueuedSweepEndNotifier<MainThreadQueue>;
@@ -71,4 +71,4 @@ TEST(SweepEndNotice, RepeatingSweepsAndSweepsWithoutDelegatePostNothing) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

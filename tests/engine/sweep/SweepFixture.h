@@ -13,7 +13,7 @@
 #include "engine/sweep/ZEBSweptSine.h"
 #include "engine/sweep/ZEKSweptSineDelegate.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 
 inline constexpr double kOne824 = 16777216.0;
 
@@ -122,4 +122,4 @@ class CountingEndNotifier final : public SweepEndNotifier {
   std::atomic<int> pending_{0};
 };
 
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

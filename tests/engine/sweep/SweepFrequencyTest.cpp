@@ -5,7 +5,7 @@
 
 #include "tests/engine/sweep/SweepFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -164,4 +164,4 @@ TEST(SweepFrequency, LogarithmicSweepBetweenEqualFrequenciesIsSilent) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

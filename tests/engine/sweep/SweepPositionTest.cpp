@@ -6,7 +6,7 @@
 
 #include "tests/engine/sweep/SweepFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -223,4 +223,4 @@ TEST(SweepPosition, AnUnknownDirectionStandsStill) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

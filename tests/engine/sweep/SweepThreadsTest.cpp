@@ -13,7 +13,7 @@
 #include "platform/MainThreadQueue.h"
 #include "tests/engine/sweep/SweepFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 // Counts what the render thread posts before handing it to the queue.
@@ -56,7 +56,7 @@ uint32_t testSeed() {
 // end reaches the main thread exactly once.
 TEST(SweepThreads, ParameterChangesWhileRenderingAndEndsAreNoticed) {
   const uint32_t seed = testSeed();
-  SCOPED_TRACE(::testing::Message() << "seed " << seed << " (TONVALE_TEST_SEED to repeat)");
+  SCOPED_TRACE(testing::Message() << "seed " << seed << " (TONVALE_TEST_SEED to repeat)");
   std::mt19937 random(seed);
 
   SweepSetup setup;
@@ -123,4 +123,4 @@ TEST(SweepThreads, ParameterChangesWhileRenderingAndEndsAreNoticed) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

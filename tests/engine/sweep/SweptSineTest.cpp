@@ -9,7 +9,7 @@
 #include "engine/PanLaw.h"
 #include "tests/engine/sweep/SweepFixture.h"
 
-namespace tonvale::testing {
+namespace tonvale::test {
 namespace {
 
 TEST(ZEBSweptSine, DefaultsAfterInitData) {
@@ -107,7 +107,7 @@ TEST(ZEBSweptSine, NoFramesOrAnUnknownTypeTouchNothing) {
                         {2, 16},
                         {-1, 16}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "type " << c.type << ", " << c.frames << " frames");
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.frames << " frames");
     auto sweep = makeSweep(SweepSetup{});
     renderPair(*sweep, 100);
     if (c.type != kSweepLinear) sweep->setSweepType(c.type);  // back to the start point
@@ -283,7 +283,7 @@ TEST(ZEBSweptSine, DegenerateSweepsAreSilent) {
                         {"logarithmic, top 0 Hz", kSweepLogarithmic, 480, 0.0}};
   for (const auto& c : cases) {
     for (const int32_t direction : {kSweepUp, kSweepDown, kSweepUpThenDown, kSweepDownThenUp}) {
-      SCOPED_TRACE(::testing::Message() << c.name << ", direction " << direction);
+      SCOPED_TRACE(testing::Message() << c.name << ", direction " << direction);
       SweepSetup setup;
       setup.type = c.type;
       setup.samples = c.samples;
@@ -341,4 +341,4 @@ TEST(ZEBSweptSine, TheEndSwitchesOffEvenWithNoOneToTell) {
 }
 
 }  // namespace
-}  // namespace tonvale::testing
+}  // namespace tonvale::test

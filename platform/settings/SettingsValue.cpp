@@ -1,10 +1,10 @@
-#include "platform/SettingsValue.h"
+#include "platform/settings/SettingsValue.h"
 
 #include <charconv>
 #include <limits>
 #include <string_view>
 
-#include "engine/SampleConversion.h"
+#include "base/SaturatingConversion.h"
 
 namespace tonvale {
 namespace {

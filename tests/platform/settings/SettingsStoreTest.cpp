@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/SettingsPath.h"
-#include "platform/SettingsStore.h"
+#include "platform/settings/SettingsPath.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/platform/FaultyFileSystem.h"
 #include "tests/platform/TempFolder.h"
 

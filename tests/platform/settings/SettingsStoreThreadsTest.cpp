@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/platform/TempFolder.h"
 
 namespace tonvale {

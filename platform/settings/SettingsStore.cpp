@@ -1,12 +1,12 @@
-#include "platform/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <cstring>
 #include <utility>
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/Log.h"
-#include "platform/SettingsFile.h"
-#include "platform/SettingsPath.h"
+#include "platform/settings/SettingsFile.h"
+#include "platform/settings/SettingsPath.h"
 
 namespace tonvale {
 

@@ -5,7 +5,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileSystem.h"
-#include "platform/SettingsValue.h"
+#include "platform/settings/SettingsValue.h"
 
 namespace tonvale {
 

@@ -1,4 +1,4 @@
-#include "platform/SettingsPath.h"
+#include "platform/settings/SettingsPath.h"
 
 #include <pwd.h>
 #include <unistd.h>

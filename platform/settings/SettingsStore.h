@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
-#include "platform/SettingsValue.h"
+#include "platform/settings/SettingsValue.h"
 
 namespace tonvale {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SettingsStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/platform/FaultyFileSystem.h"
 #include "tests/platform/TempFolder.h"
 
