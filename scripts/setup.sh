@@ -7,7 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev portaudio19-dev
-  sox libfftw3-dev
+  python3 sox libfftw3-dev
+  clang-format clang-tidy
 )
 
 missing=()
