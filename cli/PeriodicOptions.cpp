@@ -12,7 +12,11 @@ void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSign
   addParsedOption(
       command, prefix, signal.waveform,
       [](const std::string& option, const std::string& text) {
-        return parseChoice(option, text, {"sine", "rect", "triangle", "saw"});
+        return parseChoice<int>(option, text,
+                                {{"sine", ZEBPeriodicSignal::kSine},
+                                 {"rect", ZEBPeriodicSignal::kRectangle},
+                                 {"triangle", ZEBPeriodicSignal::kTriangle},
+                                 {"saw", ZEBPeriodicSignal::kSawtooth}});
       },
       "Switch signal " + name + " on: sine, rect, triangle or saw");
   addParsedOption(

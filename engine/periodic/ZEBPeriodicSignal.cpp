@@ -6,12 +6,12 @@
 
 #include "engine/PanLaw.h"
 #include "engine/SampleConversion.h"
+#include "engine/TwoPi.h"
 #include "engine/periodic/PeriodicWaveforms.h"
 #include "engine/periodic/PhaseSync.h"
 
 namespace tonvale {
 
-using periodic::kTwoPi;
 
 namespace {
 

@@ -277,7 +277,7 @@ TEST(ZEBNoiseSignal, SingleBufferFillStoresAtLevel) {
   noise->setSignalAmplitudeMLS(0.3);
   noise->setPanValueMLS(-1.0);  // ignored here
   noise->setRunningStateMLS(1);
-  std::vector<int32_t> buffer(3 * 100, 12345);
+  std::vector<int32_t> buffer(300, 12345);
   noise->fillBuffer(buffer.data(), 100, 3);
   const int32_t step = truncToInt32(0.3 * 16777216.0);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -317,7 +317,7 @@ TEST(ZEBNoiseSignal, OneBlockEqualsManyOddBlocks) {
     noise->setRunningStatePsRand(1);
   }
   constexpr int32_t kFrames = 20000;
-  std::vector<int32_t> wholeOut(2 * kFrames, 0), piecesOut(2 * kFrames, 0);
+  std::vector<int32_t> wholeOut(size_t{2} * kFrames, 0), piecesOut(size_t{2} * kFrames, 0);
   whole->fillBufferChannel1(wholeOut.data(), wholeOut.data() + 1, kFrames, 2);
   const int32_t sizes[] = {1, 7, 31, 32, 33, 239, 240, 241, 255, 256, 1023, 4097};
   int32_t done = 0;
