@@ -6,7 +6,8 @@
 namespace tonvale::cli {
 namespace {
 
-void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSignalOptions& signal) {
+void addOneSignalOptions(CLI::App& command, const std::string& letter,
+                         PeriodicSignalOptions& signal) {
   const std::string prefix = "--" + letter;
   const std::string name = letter == "a" ? "A" : "B";
   addParsedOption(
@@ -41,8 +42,8 @@ void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSign
 }  // namespace
 
 void addPeriodicOptions(CLI::App& command, PeriodicOptions& options) {
-  addSignalOptions(command, "a", options.a);
-  addSignalOptions(command, "b", options.b);
+  addOneSignalOptions(command, "a", options.a);
+  addOneSignalOptions(command, "b", options.b);
   addParsedOption(
       command, "--b-phase", options.relativePhaseCycles,
       [](const std::string& option, const std::string& text) {

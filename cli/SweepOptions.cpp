@@ -65,8 +65,7 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
   addParsedOption(
       command, "--sweep-type", options.type,
       [](const std::string& option, const std::string& text) {
-        return parseChoice<int>(option, text,
-                                {{"lin", kSweepLinear}, {"log", kSweepLogarithmic}});
+        return parseChoice<int>(option, text, {{"lin", kSweepLinear}, {"log", kSweepLogarithmic}});
       },
       "Sweep type: lin or log (default lin)");
   addParsedOption(

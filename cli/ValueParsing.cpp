@@ -88,7 +88,8 @@ long long parseInteger(const std::string& option, const std::string& text, long 
 void refuseChoice(const std::string& option, const std::string& text,
                   const std::vector<const char*>& names) {
   std::string accepted = "one of";
-  for (size_t i = 0; i < names.size(); ++i) accepted += (i == 0 ? " " : ", ") + std::string(names[i]);
+  for (size_t i = 0; i < names.size(); ++i)
+    accepted += (i == 0 ? " " : ", ") + std::string(names[i]);
   refuse(option, text, accepted);
 }
 

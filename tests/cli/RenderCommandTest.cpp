@@ -12,7 +12,6 @@
 namespace tonvale::test {
 namespace {
 
-
 TEST(RenderCommand, RefusesBadValuesWithOneLineAndStatus2) {
   struct Case {
     std::vector<std::string> arguments;

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <random>
 
-#include "engine/TwoPi.h"
 #include "engine/OutputMix.h"
+#include "engine/TwoPi.h"
 #include "engine/periodic/PhaseSync.h"
 #include "tests/engine/periodic/PeriodicFixture.h"
 
 namespace tonvale::test {
 namespace {
-
 
 TEST(ZEBPeriodicSignal, DefaultsAtTheDeviceRate) {
   PeriodicRig rig;
