@@ -9,6 +9,10 @@ packages=(
   libcli11-dev nlohmann-json3-dev libsndfile1-dev portaudio19-dev
   python3 sox libfftw3-dev
   clang-format clang-tidy
+  # The fuzz targets (libFuzzer) and the real-time checks (RealtimeSanitizer,
+  # which clang 20 and later carry; Debian 12 has clang-22 in its security
+  # updates).
+  clang-22 libclang-rt-22-dev
 )
 
 missing=()
