@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the code checks (layering in
 # the build, clang-format and clang-tidy after it), then the tests of the code
-# shared between threads under ThreadSanitizer.
+# shared between threads under ThreadSanitizer, then a minute of every signal
+# in the release build (the soak).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,3 +21,9 @@ for preset in debug tsan; do
   echo "== $preset: test" >&2
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== release: build the soak" >&2
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs" --target tonvale_soak
+echo "== release: a minute of every signal" >&2
+ctest --preset soak
