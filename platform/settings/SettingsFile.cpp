@@ -55,6 +55,11 @@ SettingsFileContents readSettingsFile(FileSystem& fileSystem, const std::string&
                           : "it is not valid JSON at byte " + std::to_string(error.byte) + " of " +
                                 std::to_string(text.size());
     return contents;
+  } catch (const SettingsValue::out_of_range&) {
+    // The parser refuses a number beyond the range of a double (1e400) with an
+    // error of its own kind, which must not escape as if the file were fatal.
+    contents.damage = "it holds a number beyond the range of a double";
+    return contents;
   }
   if (!document.is_object()) {
     contents.damage = "it holds no settings object";

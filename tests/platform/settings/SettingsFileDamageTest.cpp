@@ -160,7 +160,9 @@ TEST_F(SettingsFileDamage, EmptyFilesAndOtherDocumentsAreDamage) {
       // Nested far deeper than settings go, whole or cut short: reading such a
       // file must not exhaust the stack.
       "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
-      "{\"a\": " + std::string(100000, '{')};
+      "{\"a\": " + std::string(100000, '{'),
+      // A number beyond the range of a double, as a hand edit can leave.
+      "{\"SweepDurationKey\": 1e400}", "{\"a\": [-44444444444E4444444444]}"};
   int second = 0;
   for (const std::string& document : documents) {
     SCOPED_TRACE("document: " + document.substr(0, 40));
