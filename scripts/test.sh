@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the code checks (layering in
 # the build, clang-format and clang-tidy after it), then the tests of the code
 # shared between threads under ThreadSanitizer, then a minute of every signal
-# in the release build (the soak).
+# in the release build (the soak), then each fuzz target for a minute (clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -27,3 +28,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs" --target tonvale_soak
 echo "== release: a minute of every signal" >&2
 ctest --preset soak
+
+echo "== fuzz: build" >&2
+cmake --preset fuzz -DTONVALE_FUZZ_SECONDS=60 >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+echo "== fuzz: a minute of each target" >&2
+ctest --preset fuzz -j "$jobs"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/FileSystem.h"
+
+namespace tonvale::fuzz {
+
+// A file system holding one file, the fuzzed bytes, whatever its name: the
+// loader reads it as it would read the settings file from disk. Nothing is
+// ever written.
+class FuzzedFile : public FileSystem {
+ public:
+  explicit FuzzedFile(std::string content) : content_(std::move(content)) {}
+
+  int readFile(const std::string& /*path*/, std::string& content) override {
+    content = content_;
+    return 0;
+  }
+  int makeDirectories(const std::string& /*path*/) override { return EROFS; }
+  int createUniqueFile(const std::string& /*prefix*/, int& /*descriptor*/,
+                       std::string& /*path*/) override {
+    return EROFS;
+  }
+  int writeSome(int /*descriptor*/, const char* /*data*/, size_t /*size*/,
+                size_t& written) override {
+    written = 0;
+    return EROFS;
+  }
+  int syncFile(int /*descriptor*/) override { return EROFS; }
+  int closeFile(int /*descriptor*/) override { return EROFS; }
+  int rename(const std::string& /*from*/, const std::string& /*to*/) override { return EROFS; }
+  int renameNoReplace(const std::string& /*from*/, const std::string& /*to*/) override {
+    return EROFS;
+  }
+  int syncDirectory(const std::string& /*path*/) override { return EROFS; }
+  int removeFile(const std::string& /*path*/) override { return EROFS; }
+
+ private:
+  std::string content_;
+};
+
+}  // namespace tonvale::fuzz
