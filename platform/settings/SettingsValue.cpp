@@ -1,5 +1,6 @@
 #include "platform/settings/SettingsValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -65,6 +66,30 @@ int32_t integerFromText(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+// Whether a number (digits, a fraction, an exponent) is below 1 in magnitude:
+// the place of its first significant digit plus its exponent is negative. Only
+// asked of a number beyond the range of a double, which is either far below 1
+// ("0.000...1", "1e-400") or far above it, so the exponent may saturate.
+bool isBelowOne(std::string_view number) {
+  const size_t exponentMark = number.find_first_of("eE");
+  const std::string_view mantissa = number.substr(0, exponentMark);
+  int64_t exponent = 0;
+  if (exponentMark != std::string_view::npos) {
+    std::string_view digits = number.substr(exponentMark + 1);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t{1} << 40);
+    if (negative) exponent = -exponent;
+  }
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return true;  // all zeros
+  // The place of the first significant digit: 0 for units, -1 for tenths.
+  const int64_t place = first < point ? static_cast<int64_t>(point - first) - 1
+                                      : -static_cast<int64_t>(first - point);
+  return place + exponent < 0;
+}
+
 double doubleFromText(std::string_view text) {
   bool negative = false;
   const std::string_view number = leadingNumber(text, true, negative);
@@ -72,11 +97,8 @@ double doubleFromText(std::string_view text) {
   double value = 0.0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone here; a negative exponent means the
-    // number was too small, anything else too large.
-    const size_t exponent = number.find_first_of("eE");
-    const bool tooSmall = exponent != std::string_view::npos && number[exponent + 1] == '-';
-    value = tooSmall ? 0.0 : std::numeric_limits<double>::infinity();
+    // from_chars leaves the value alone here; the digits say which way it fell.
+    value = isBelowOne(number) ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (result.ec != std::errc()) {
     return 0.0;
   }

@@ -127,7 +127,7 @@ TEST(SettingsStore, FloatKeepsSinglePrecisionBeforeAndAfterRestart) {
 
 TEST(SettingsStore, TextsReadAsTheirLeadingNumberAndAsFlags) {
   struct TextCase {
-    const char* text;
+    std::string text;
     int32_t integer;
     float floating;
     bool flag;
@@ -154,6 +154,14 @@ TEST(SettingsStore, TextsReadAsTheirLeadingNumberAndAsFlags) {
       {"99999999999", kInt32Max, 99999999999.0f, true},
       {"-99999999999", kInt32Min, -99999999999.0f, true},
       {"1e999", 1, std::numeric_limits<float>::infinity(), true},
+      {"1e-999", 1, 0.0f, true},
+      // Beyond the range of a double without an exponent: too small is 0, too
+      // large is infinity, whichever way the digits say it.
+      {"0." + std::string(400, '0') + "1", 0, 0.0f, false},
+      {"-0." + std::string(400, '0') + "1", 0, 0.0f, false},
+      {"1" + std::string(400, '0'), kInt32Max, std::numeric_limits<float>::infinity(), true},
+      {"0." + std::string(400, '0') + "1e800", 0, std::numeric_limits<float>::infinity(), false},
+      {"1" + std::string(400, '0') + "e-800", kInt32Max, 0.0f, true},
       {"abc", 0, 0.0f, false},
       {"-", 0, 0.0f, false},
   };
@@ -161,7 +169,7 @@ TEST(SettingsStore, TextsReadAsTheirLeadingNumberAndAsFlags) {
   for (const TextCase& c : cases) {
     store.setObject(c.text, "Text");
     expectReadings(store, {"Text", c.integer, c.floating, c.flag},
-                   (std::string("the text \"") + c.text + "\"").c_str());
+                   ("the text \"" + c.text.substr(0, 40) + "\"").c_str());
   }
 }
 
