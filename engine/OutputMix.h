@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "engine/ZEBGenerator.h"
 
 namespace tonvale {
@@ -20,6 +21,6 @@ struct MixSources {
 // most its maximumBufferSize, then scales every sample by the master factor.
 // A negative frame count changes nothing.
 void mixOutput(const MixSources& sources, int32_t* channel1, int32_t* channel2,
-               int32_t numberOfFrames, uint32_t bufferIndexOffset) noexcept;
+               int32_t numberOfFrames, uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/RealtimeSafety.h"
 #include "engine/RelaxedAtomic.h"
 
 namespace tonvale {
@@ -26,26 +27,29 @@ class ZEBGenerator {
 
   // render thread; wait-free
   double signalScaleFactor() const noexcept { return signalAmplitude_.get(); }
-  virtual bool isOn() const noexcept { return runningState_.get() != 0; }
+  virtual bool isOn() const noexcept TONVALE_NONBLOCKING { return runningState_.get() != 0; }
   // Channel gains of the main signal: out[0] channel 1, out[1] channel 2.
-  void getPanScale(double out[2]) const noexcept;
+  void getPanScale(double out[2]) const noexcept TONVALE_NONBLOCKING;
 
   // render thread; adds numberOfFrames frames into both buffers.
   virtual void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                                  uint32_t bufferIndexOffset) noexcept;
+                                  uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING;
   // render thread; single-buffer form: stores (not adds) each sample at the
   // signal's level without the pan law.
   virtual void fillBuffer(int32_t* buffer, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept;
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING;
   // The largest frame count one fill accepts; only the periodic generator has a
   // limit, every other generator takes any count.
-  virtual uint32_t maximumBufferSize() const noexcept {
+  virtual uint32_t maximumBufferSize() const noexcept TONVALE_NONBLOCKING {
     return std::numeric_limits<uint32_t>::max();
   }
 
-  // main thread (writers); any thread (readers)
+  // main thread (writers); any thread (readers). The sweep switches itself off
+  // from the render thread at the end of a single sweep.
   int8_t runningState() const noexcept { return runningState_.get(); }
-  virtual void setRunningState(int8_t state) noexcept { runningState_.set(state); }
+  virtual void setRunningState(int8_t state) noexcept TONVALE_NONBLOCKING {
+    runningState_.set(state);
+  }
   double signalAmplitude() const noexcept { return signalAmplitude_.get(); }
   void setSignalAmplitude(double amplitude) noexcept { signalAmplitude_.set(amplitude); }
   double panValue() const noexcept { return panValue_.get(); }

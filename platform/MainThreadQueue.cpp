@@ -18,7 +18,8 @@ void MainThreadQueue::postErased(std::unique_ptr<Call> call) {
 }
 
 bool MainThreadQueue::postFromRenderThread(void (*function)(void* context, uint64_t payload),
-                                           void* context, uint64_t payload) noexcept {
+                                           void* context,
+                                           uint64_t payload) noexcept TONVALE_NONBLOCKING {
   if (ring_.post(RenderNotice{function, context, payload})) return true;
   droppedRenderNotices_.fetch_add(1, std::memory_order_relaxed);
   return false;

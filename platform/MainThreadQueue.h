@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/RealtimeSafety.h"
 #include "platform/RenderNoticeRing.h"
 
 namespace tonvale {
@@ -50,7 +51,7 @@ class MainThreadQueue {
   // otherwise); no allocation, no lock, no system call. False when the ring is
   // full and the notice was dropped.
   bool postFromRenderThread(void (*function)(void* context, uint64_t payload), void* context,
-                            uint64_t payload = 0) noexcept;
+                            uint64_t payload = 0) noexcept TONVALE_NONBLOCKING;
 
   // main thread; runs what is queued and returns how many calls and notices
   // ran. A drain started from inside a call (a nested event loop) returns 0 at

@@ -6,7 +6,7 @@ RenderNoticeRing::RenderNoticeRing() noexcept {
   for (size_t i = 0; i < kCapacity; ++i) slots_[i].sequence.store(i, std::memory_order_relaxed);
 }
 
-bool RenderNoticeRing::post(const RenderNotice& notice) noexcept {
+bool RenderNoticeRing::post(const RenderNotice& notice) noexcept TONVALE_NONBLOCKING {
   size_t position = postPosition_.load(std::memory_order_relaxed);
   for (;;) {
     Slot& slot = slots_[position & (kCapacity - 1)];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/RealtimeSafety.h"
+
 namespace tonvale {
 
 // A small message from the render thread to the main thread: the function runs
@@ -35,7 +37,7 @@ class RenderNoticeRing {
   // render thread (any thread); lock-free, and wait-free while one thread posts
   // at a time, as the audio callback does: the claim can only be retried when
   // another poster took the same slot first. False when the ring is full.
-  bool post(const RenderNotice& notice) noexcept;
+  bool post(const RenderNotice& notice) noexcept TONVALE_NONBLOCKING;
 
   // the one reading thread; takes the oldest notice, false when none is ready.
   bool take(RenderNotice& notice) noexcept;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/RealtimeSafety.h"
 #include "dsp/ZEBMixedRadixFFT.h"
 #include "engine/noise/Rand48.h"
 
@@ -33,8 +34,8 @@ class PsRandSequence {
 
   // render thread; takes dataLock for one value, allocates nothing. The next
   // value, wrapping after the last; 0.0 while no sequence has been built.
-  double nextValue() noexcept {
-    std::lock_guard<std::mutex> lock(dataLock_);
+  double nextValue() noexcept TONVALE_NONBLOCKING {
+    const RenderThreadLock lock(dataLock_);
     if (currentLength_ <= 0) return 0.0;
     const double value = values_[static_cast<uint32_t>(currentIndex_)];
     if (++currentIndex_ >= currentLength_) currentIndex_ = 0;
@@ -49,6 +50,28 @@ class PsRandSequence {
   uint32_t complexBufferLengths() const noexcept { return complexBufferLengths_; }
 
  private:
+  // dataLock as the render thread takes it. It is the one lock of the render
+  // path, there by design: a build on the main thread replaces the sequence
+  // and its length under it, and a read holds it for one value, a few
+  // nanoseconds, so the render thread waits only while a build (a user's
+  // choice of a new length) is running. RealtimeSanitizer stops the process at
+  // any lock, so exactly the locking and the unlocking are exempt from its
+  // checks, and nothing else the read does.
+  class RenderThreadLock {
+   public:
+    explicit RenderThreadLock(std::mutex& lock) noexcept TONVALE_NONBLOCKING : lock_(lock) {
+      realtimeExemptCall([this] { lock_.lock(); });
+    }
+    ~RenderThreadLock() TONVALE_NONBLOCKING {
+      realtimeExemptCall([this] { lock_.unlock(); });
+    }
+    RenderThreadLock(const RenderThreadLock&) = delete;
+    RenderThreadLock& operator=(const RenderThreadLock&) = delete;
+
+   private:
+    std::mutex& lock_;
+  };
+
   std::mutex dataLock_;
   ZEBMixedRadixFFT mxfft_;
   Rand48 phaseDraws_;  // main thread only

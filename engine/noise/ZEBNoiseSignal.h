@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/MLSReader.h"
@@ -35,19 +36,19 @@ class ZEBNoiseSignal : public ZEBGenerator {
   void resetGenerator() override;
 
   // render thread; wait-free
-  bool isOn() const noexcept override;
-  void getPanScaleMLS(double out[2]) const noexcept;
-  void getPanScalePsRand(double out[2]) const noexcept;
+  bool isOn() const noexcept TONVALE_NONBLOCKING override;
+  void getPanScaleMLS(double out[2]) const noexcept TONVALE_NONBLOCKING;
+  void getPanScalePsRand(double out[2]) const noexcept TONVALE_NONBLOCKING;
 
   // render thread; adds numberOfFrames frames of every signal that is on, in the
   // order random, MLS, pseudo-random. Allocates nothing; the pseudo-random
   // signal takes dataLock once per frame, nothing else locks.
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept override;
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
   // render thread; the same signals at their level alone (no pan law), each
   // sample stored rather than added, so a later signal replaces an earlier one.
   void fillBuffer(int32_t* buffer, int32_t numberOfFrames,
-                  uint32_t bufferIndexOffset) noexcept override;
+                  uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
 
   // main thread; wait-free (the first call of the run also generates the MLS
   // tables, a few milliseconds). Publishes the table of order sequenceLengthMLS + 5
@@ -103,7 +104,7 @@ class ZEBNoiseSignal : public ZEBGenerator {
   // Renders every signal that is on, one after the other, through the writer
   // that makeWriter(signal) returns for it (called once per signal and call).
   template <typename MakeWriter>
-  void renderSignals(int32_t numberOfFrames, MakeWriter makeWriter) noexcept;
+  void renderSignals(int32_t numberOfFrames, MakeWriter makeWriter) noexcept TONVALE_NONBLOCKING;
 
   RelaxedAtomic<int32_t> filterType_;
   RelaxedAtomic<int8_t> runningStateMLS_;

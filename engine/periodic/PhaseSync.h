@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RealtimeSafety.h"
 #include "engine/TwoPi.h"
 
 namespace tonvale::periodic {
@@ -26,19 +27,21 @@ struct SyncInputs {
 };
 
 // x - trunc(x): keeps the sign of x.
-double fractionalPart(double x);
+double fractionalPart(double x) noexcept TONVALE_NONBLOCKING;
 
 // A placed against a sine B (phase of B in radians).
-double clockOfAFromSineB(const SyncInputs& in, double phaseB, double leadSamples);
-double phaseOfAFromSineB(const SyncInputs& in, double phaseB);
+double clockOfAFromSineB(const SyncInputs& in, double phaseB,
+                         double leadSamples) noexcept TONVALE_NONBLOCKING;
+double phaseOfAFromSineB(const SyncInputs& in, double phaseB) noexcept TONVALE_NONBLOCKING;
 // A placed against a rectangle, triangle or sawtooth B (clock of B in seconds).
-double clockOfAFromClockB(const SyncInputs& in, double clockB);
-double phaseOfAFromClockB(const SyncInputs& in, double clockB);
+double clockOfAFromClockB(const SyncInputs& in, double clockB) noexcept TONVALE_NONBLOCKING;
+double phaseOfAFromClockB(const SyncInputs& in, double clockB) noexcept TONVALE_NONBLOCKING;
 // B placed against a sine A.
-double clockOfBFromSineA(const SyncInputs& in, double phaseA, double leadSamples);
-double phaseOfBFromSineA(const SyncInputs& in, double phaseA);
+double clockOfBFromSineA(const SyncInputs& in, double phaseA,
+                         double leadSamples) noexcept TONVALE_NONBLOCKING;
+double phaseOfBFromSineA(const SyncInputs& in, double phaseA) noexcept TONVALE_NONBLOCKING;
 // B placed against a rectangle, triangle or sawtooth A.
-double clockOfBFromClockA(const SyncInputs& in, double clockA);
-double phaseOfBFromClockA(const SyncInputs& in, double clockA);
+double clockOfBFromClockA(const SyncInputs& in, double clockA) noexcept TONVALE_NONBLOCKING;
+double phaseOfBFromClockA(const SyncInputs& in, double clockA) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale::periodic

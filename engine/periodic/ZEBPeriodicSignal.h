@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/periodic/PhaseSync.h"
@@ -40,13 +41,17 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void switchSignalToSawtooth(int32_t signal);
 
   // render thread; wait-free
-  bool isOn() const noexcept override { return runningState() != 0 || runningState2_.get(); }
-  uint32_t maximumBufferSize() const noexcept override { return kMaximumBufferSize; }
-  void getPanScale2(double out[2]) const noexcept;
+  bool isOn() const noexcept TONVALE_NONBLOCKING override {
+    return runningState() != 0 || runningState2_.get();
+  }
+  uint32_t maximumBufferSize() const noexcept TONVALE_NONBLOCKING override {
+    return kMaximumBufferSize;
+  }
+  void getPanScale2(double out[2]) const noexcept TONVALE_NONBLOCKING;
   // Adds A and B into both buffers. Any frame count is accepted: more than
   // maximumBufferSize frames are rendered in pieces of the work buffer's size.
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept override;
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
 
   // Properties; setters store only. main thread (writers), any thread (readers)
   int32_t signalType() const noexcept { return signalType_[0].get(); }
@@ -99,10 +104,10 @@ class ZEBPeriodicSignal : public ZEBGenerator {
 
   void submit(const Operation& operation);
   void submitForSignal(Operation::Kind kind, int32_t signal, int32_t waveform);
-  void apply(const Operation& operation) noexcept;
-  void applyReset() noexcept;
-  void applyStart(const Operation& operation) noexcept;
-  void applySwitch(const Operation& operation) noexcept;
+  void apply(const Operation& operation) noexcept TONVALE_NONBLOCKING;
+  void applyReset() noexcept TONVALE_NONBLOCKING;
+  void applyStart(const Operation& operation) noexcept TONVALE_NONBLOCKING;
+  void applySwitch(const Operation& operation) noexcept TONVALE_NONBLOCKING;
   // The signal a target is placed against, as it stands now.
   struct Reference {
     periodic::SyncInputs in;
@@ -110,9 +115,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
     double phase;
     double clock;
   };
-  Reference referenceFor(int target) const noexcept;
-  double placedPhase(int target) const noexcept;
-  double placedClock(int target, double leadSamples) const noexcept;
+  Reference referenceFor(int target) const noexcept TONVALE_NONBLOCKING;
+  double placedPhase(int target) const noexcept TONVALE_NONBLOCKING;
+  double placedClock(int target, double leadSamples) const noexcept TONVALE_NONBLOCKING;
   // What a fill advances: loaded once per fill, stored back once.
   struct RunningState {
     double clock[2];
@@ -122,13 +127,13 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   };
   // The parameters of one piece, read once.
   struct PieceSnapshot;
-  PieceSnapshot takeSnapshot() const noexcept;
+  PieceSnapshot takeSnapshot() const noexcept TONVALE_NONBLOCKING;
   static void renderClockedPass(const PieceSnapshot& piece, RunningState& state, int32_t frames,
-                                double* out1, double* out2) noexcept;
+                                double* out1, double* out2) noexcept TONVALE_NONBLOCKING;
   static void renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
-                             int32_t frames, double* values) noexcept;
+                             int32_t frames, double* values) noexcept TONVALE_NONBLOCKING;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
-                   uint32_t stride) noexcept;
+                   uint32_t stride) noexcept TONVALE_NONBLOCKING;
 
   RelaxedAtomic<int32_t> signalType_[2];
   RelaxedAtomic<bool> runningState2_;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
+
 #include "engine/sweep/SweepEndNotifier.h"
 #include "engine/sweep/ZEBSweptSine.h"
 #include "engine/sweep/ZEKSweptSineDelegate.h"
@@ -21,7 +23,8 @@ class QueuedSweepEndNotifier final : public SweepEndNotifier {
 
   // render thread; as wait-free as the queue's render-thread post. A full queue
   // drops the notice (the queue counts and reports that).
-  void postSweepEnd(ZEKSweptSineDelegate* delegate, ZEBSweptSine* sweep) noexcept override {
+  void postSweepEnd(ZEKSweptSineDelegate* delegate,
+                    ZEBSweptSine* sweep) noexcept TONVALE_NONBLOCKING override {
     queue_.postFromRenderThread(&deliver, delegate,
                                 static_cast<uint64_t>(reinterpret_cast<uintptr_t>(sweep)));
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RealtimeSafety.h"
+
 namespace tonvale {
 
 class ZEBSweptSine;
@@ -15,7 +17,8 @@ class SweepEndNotifier {
 
   // render thread; must be wait-free: no allocation, no lock, no system call,
   // and it returns before the delegate has been told.
-  virtual void postSweepEnd(ZEKSweptSineDelegate* delegate, ZEBSweptSine* sweep) noexcept = 0;
+  virtual void postSweepEnd(ZEKSweptSineDelegate* delegate,
+                            ZEBSweptSine* sweep) noexcept TONVALE_NONBLOCKING = 0;
 };
 
 }  // namespace tonvale

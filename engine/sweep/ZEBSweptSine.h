@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/RenderRequestCounter.h"
 #include "engine/ZEBGenerator.h"
@@ -86,19 +87,19 @@ class ZEBSweptSine : public ZEBGenerator {
   double panValueCosine() const noexcept { return panValueCosine_.get(); }
   void setPanValueCosine(double pan) noexcept { panValueCosine_.set(pan); }
   // render thread; wait-free. Channel gains of the cosine component.
-  void getPanScaleCosine(double out[2]) const noexcept;
+  void getPanScaleCosine(double out[2]) const noexcept TONVALE_NONBLOCKING;
 
   // render thread; wait-free. Adds one sweep sample per frame into both channels.
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept override;
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
   // render thread; wait-free. Stores one sweep sample per frame, without pan.
   void fillBuffer(int32_t* buffer, int32_t numberOfFrames,
-                  uint32_t bufferIndexOffset) noexcept override;
+                  uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
 
  private:
   template <typename Writer>
-  void render(Writer& writer, int32_t numberOfFrames, bool withCosine) noexcept;
-  void endSingleSweep() noexcept;
+  void render(Writer& writer, int32_t numberOfFrames, bool withCosine) noexcept TONVALE_NONBLOCKING;
+  void endSingleSweep() noexcept TONVALE_NONBLOCKING;
 
   std::atomic<ZEKSweptSineDelegate*> delegate_{nullptr};
   std::atomic<SweepEndNotifier*> notifier_{nullptr};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RealtimeSafety.h"
 #include "engine/OutputMix.h"
 #include "engine/ZEBMasterOutput.h"
 
@@ -10,7 +11,9 @@ namespace tonvale {
 namespace {
 
 // Records every fill it is asked for and adds a constant, so a test sees both
-// how the mix split the work and what reached the buffers.
+// how the mix split the work and what reached the buffers. Recording allocates,
+// which no real render path may: the compile-time check is off for this double.
+TONVALE_ALLOW_BLOCKING_BEGIN
 class RecordingGenerator : public ZEBGenerator {
  public:
   struct Call {
@@ -43,6 +46,7 @@ class RecordingGenerator : public ZEBGenerator {
   uint32_t limit_;
   const int32_t* channel1Start_ = nullptr;
 };
+TONVALE_ALLOW_BLOCKING_END
 
 class OutputMixTest : public testing::Test {
  protected:
