@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "audio/backend/OfflineBackend.h"
+#include "base/SaturatingConversion.h"
 #include "cli/AudioFileWriter.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/RenderProgress.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "base/SaturatingConversion.h"
 
 namespace tonvale::cli {
 namespace {

@@ -3,9 +3,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/SaturatingConversion.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "base/SaturatingConversion.h"
 #include "engine/sweep/ZEBSweptSine.h"
 
 namespace tonvale::cli {

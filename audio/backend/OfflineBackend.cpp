@@ -125,7 +125,8 @@ class OfflineOutputUnit : public OutputUnit {
     return kNoErr;
   }
   OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/, AudioBufferList* /*data*/) noexcept override {
+                  uint32_t /*bus*/, uint32_t /*frames*/,
+                  AudioBufferList* /*data*/) noexcept override {
     return kAudioUnitInvalidProperty;  // no input
   }
 

@@ -98,7 +98,8 @@ TEST(RenderPath, TheFrameCountComesFromTheFirstBuffersBytes) {
   device.addDataSource(&source);
   StereoBuffers stereo(1024);
   ASSERT_EQ(stereo.buffers[0].dataByteSize, 4096u);
-  HandleRemoteIOOutput(&device, nullptr, nullptr, 0, 999, &stereo.list);  // the count argument is not used
+  HandleRemoteIOOutput(&device, nullptr, nullptr, 0, 999,
+                       &stereo.list);  // the count argument is not used
   EXPECT_EQ(source.frames, 1024);
 }
 

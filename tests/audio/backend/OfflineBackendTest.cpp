@@ -53,8 +53,8 @@ TEST(OfflineBackend, PullingGivesWhatTheMixGivesWhateverTheBlocks) {
   std::vector<int32_t> expected(2 * std::size_t{kTotal}, 0);
   for (uint32_t done = 0; done < kTotal; done += 4096) {
     const auto frames = static_cast<int32_t>(std::min<uint32_t>(4096, kTotal - done));
-    direct.render(expected.data() + 2 * std::size_t{done}, expected.data() + 2 * std::size_t{done} + 1,
-                  frames, 2);
+    direct.render(expected.data() + 2 * std::size_t{done},
+                  expected.data() + 2 * std::size_t{done} + 1, frames, 2);
   }
   EXPECT_EQ(pullThroughDevice({4096}, kTotal), expected);
   EXPECT_EQ(pullThroughDevice({1, 1023, 1025, 3000, 7}, kTotal), expected);

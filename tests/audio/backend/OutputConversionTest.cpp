@@ -11,8 +11,8 @@ namespace {
 constexpr int32_t kFullScale = 1 << 24;
 
 TEST(OutputConversion, FloatsHoldEverySampleUpToFullScaleExactlyAndClipBeyond) {
-  const std::vector<int32_t> samples{0, 1, -1, kFullScale, -kFullScale, kFullScale + 1,
-                                     -kFullScale - 1, INT32_MAX, 12345};
+  const std::vector<int32_t> samples{
+      0, 1, -1, kFullScale, -kFullScale, kFullScale + 1, -kFullScale - 1, INT32_MAX, 12345};
   std::vector<float> out(samples.size());
   EXPECT_EQ(convertToFloat(samples.data(), out.data(), static_cast<uint32_t>(samples.size())), 3u);
   // 2^-24 is a power of two: the float is the sample times it, no rounding.
@@ -29,8 +29,8 @@ TEST(OutputConversion, FloatsHoldEverySampleUpToFullScaleExactlyAndClipBeyond) {
 TEST(OutputConversion, IntegersRoundHalvesUpAndSaturateAtFullScale) {
   // 16 bits: one step is 2^9 samples of 8.24, so anything from half a step
   // below full scale up rounds to 32768 and saturates.
-  const std::vector<int32_t> samples{255, 256, -256, -257, kFullScale - 1, kFullScale,
-                                     -kFullScale, -kFullScale - 512};
+  const std::vector<int32_t> samples{
+      255, 256, -256, -257, kFullScale - 1, kFullScale, -kFullScale, -kFullScale - 512};
   std::vector<int16_t> out16(samples.size());
   EXPECT_EQ(convertToInteger(samples.data(), out16.data(), static_cast<uint32_t>(samples.size())),
             3u);

@@ -35,10 +35,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
   pid_ = fork();
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(outPath.empty() ? "/dev/null" : outPath.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.empty() ? "/dev/null" : errPath.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out =
+        open(outPath.empty() ? "/dev/null" : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err =
+        open(errPath.empty() ? "/dev/null" : errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);

@@ -122,9 +122,8 @@ class PlayEndToEnd : public testing::Test {
 TEST_F(PlayEndToEnd, ASineIsHeardWholeAtItsLevelWithoutDropout) {
   const std::string recording = (folder_ / "sine.raw").string();
   auto recorder = startRecording(recording);
-  const Run run = runTonvale({"play", "--a", "sine", "--a-freq", "1000", "--a-level", "50",
-                              "--seconds", "2"},
-                             server_);
+  const Run run = runTonvale(
+      {"play", "--a", "sine", "--a-freq", "1000", "--a-level", "50", "--seconds", "2"}, server_);
   const std::vector<float> samples = stopRecording(std::move(recorder), recording);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("48000 Hz, 1024 frames per buffer"), std::string::npos) << run.err;
@@ -160,8 +159,9 @@ TEST_F(PlayEndToEnd, ASineIsHeardWholeAtItsLevelWithoutDropout) {
 }
 
 TEST_F(PlayEndToEnd, AnMlsPlaysTheBitsItRenders) {
-  const std::vector<std::string> signal{"--noise", "mls", "--mls-order", "12", "--noise-level",
-                                        "70", "--noise-pan", "-30", "--seconds", "1"};
+  const std::vector<std::string> signal{"--noise",       "mls", "--mls-order", "12",
+                                        "--noise-level", "70",  "--noise-pan", "-30",
+                                        "--seconds",     "1"};
   // Raw float samples on standard output, as the sink holds them.
   std::vector<std::string> render{"render", "-"};
   render.insert(render.end(), signal.begin(), signal.end());
@@ -204,8 +204,8 @@ TEST_F(PlayEndToEnd, DevicesListsTheServersOutputAndMarksTheDefault) {
 }
 
 TEST_F(PlayEndToEnd, AChosenDeviceIsPlayedAndAnUnknownOneIsRefused) {
-  const Run chosen = runTonvale({"play", "--device", "pulse", "--rate", "44100", "--buffer",
-                                 "256", "--seconds", "0.2", "--a", "sine"},
+  const Run chosen = runTonvale({"play", "--device", "pulse", "--rate", "44100", "--buffer", "256",
+                                 "--seconds", "0.2", "--a", "sine"},
                                 server_);
   EXPECT_EQ(chosen.status, 0) << chosen.err;
   EXPECT_NE(chosen.err.find("playing on pulse (ALSA) at 44100 Hz, 256 frames per buffer"),
@@ -238,8 +238,8 @@ TEST_F(PlayEndToEnd, AServerThatStopsDuringPlaybackEndsItWithAMessage) {
   ChildProcess server(
       {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
        "--use-pid-file=no", "-L",
-       "module-null-sink sink_name=doomed format=float32le rate=48000 channels=2 norewinds=1",
-       "-L", "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
+       "module-null-sink sink_name=doomed format=float32le rate=48000 channels=2 norewinds=1", "-L",
+       "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
       {{"XDG_RUNTIME_DIR", runtime.string()}, {"HOME", runtime.string()}}, "",
       (runtime / "log").string());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
