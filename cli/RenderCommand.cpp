@@ -61,7 +61,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
   frames->excludes(seconds);
   render->add_option("--format", options.format,
                      "Sample format: float, pcm16, pcm24 or pcm32 (default float; pcm24 for FLAC)");
-  addSignalOptions(*render, options.signals);
+  addAllSignalOptions(*render, options.signals);
   return render;
 }
 

@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev
-  sox libfftw3-dev
+  python3 sox libfftw3-dev
+  clang-format clang-tidy
   # The audio server of the end-to-end tests, its recorder, and ALSA's pulse
   # device (only a recommendation of the others, so named here).
   pulseaudio pulseaudio-utils libasound2-plugins
