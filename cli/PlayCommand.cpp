@@ -109,7 +109,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
         return parseNumber(name, text, 0.0, 1e9, "a length is a positive number of seconds");
       },
       "Play this long (rounded to the nearest frame), then return once it has been heard");
-  addSignalOptions(*play, options.signals);
+  addAllSignalOptions(*play, options.signals);
   return play;
 }
 
