@@ -20,8 +20,9 @@ struct RampSource : AudioDataSource {
     frames = numberOfFrames;
     stride = bufferIndexOffset;
     for (int32_t i = 0; i < numberOfFrames; ++i) {
-      channel1[i * bufferIndexOffset] += i + 1;
-      channel2[i * bufferIndexOffset] -= i + 1;
+      const std::size_t at = static_cast<std::size_t>(i) * bufferIndexOffset;
+      channel1[at] += i + 1;
+      channel2[at] -= i + 1;
     }
   }
   int calls = 0;

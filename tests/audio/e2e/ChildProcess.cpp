@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -20,6 +20,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
                            const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> argumentStrings = arguments;
   std::vector<char*> argv;
+  argv.reserve(argumentStrings.size() + 1);
   for (std::string& argument : argumentStrings) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> environmentStrings;
@@ -27,8 +28,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     const std::string text = *entry;
     if (environment.count(text.substr(0, text.find('='))) == 0) environmentStrings.push_back(text);
   }
-  for (const auto& [name, value] : environment) environmentStrings.push_back(name + "=" + value);
+  for (const auto& [name, value] : environment) {
+    environmentStrings.push_back(name);
+    environmentStrings.back().append("=").append(value);
+  }
   std::vector<char*> envp;
+  envp.reserve(environmentStrings.size() + 1);
   for (std::string& entry : environmentStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
 

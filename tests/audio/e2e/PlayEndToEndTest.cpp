@@ -2,12 +2,12 @@
 // the test command starts (TONVALE_TEST_PULSE_SERVER names its socket,
 // TONVALE_TEST_PULSE_SINK its null sink), recorded from the sink's monitor.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
