@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/TwoPi.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 namespace {
 
+using tonvale::kTwoPi;
 using tonvale::ZEBPeriodicSignal;
 constexpr int32_t kFrames = 1024;
 
@@ -41,12 +43,12 @@ void fillPeriodic(benchmark::State& state, int32_t waveformA, int32_t waveformB)
 void bareSineLoop(benchmark::State& state) {
   std::vector<int32_t> left(kFrames);
   double phase = 0.0;
-  const double increment = 6.28318530717959 * 997.0 / 48000.0;
+  const double increment = kTwoPi * 997.0 / 48000.0;
   for (auto _ : state) {
     for (int32_t i = 0; i < kFrames; ++i) {
       left[i] += static_cast<int32_t>(0.05 * std::sin(phase) * 16777216.0);
       phase += increment;
-      if (phase > 6.28318530717959) phase -= 6.28318530717959;
+      if (phase > kTwoPi) phase -= kTwoPi;
     }
     benchmark::DoNotOptimize(left.data());
   }

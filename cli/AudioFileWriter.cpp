@@ -12,12 +12,12 @@
 #include <filesystem>
 
 #include "cli/UsageError.h"
+#include "engine/SampleConversion.h"
 
 namespace tonvale::cli {
 namespace {
 
 constexpr int kChannels = 2;
-constexpr int32_t kFullScale = 16777216;  // 1.0 in 8.24
 
 std::string lowerExtension(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -226,9 +226,9 @@ void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
     uint64_t beyond = 0;
     for (size_t i = 0; i < count; ++i) {
       const int32_t sample = interleaved[i];
-      beyond += static_cast<uint64_t>(sample > kFullScale || sample < -kFullScale);
+      beyond += static_cast<uint64_t>(sample > kFullScaleSample || sample < -kFullScaleSample);
       // Exact for every sample up to full scale: 2^-24 is a power of two.
-      floats_[i] = static_cast<float>(static_cast<double>(sample) * (1.0 / kFullScale));
+      floats_[i] = static_cast<float>(unitFromSample(sample));
     }
     clipped_ += beyond;
     if (output_.type != FileType::Raw) return sink_->writeFloats(floats_.data(), frames);

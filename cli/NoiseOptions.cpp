@@ -4,6 +4,7 @@
 
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
+#include "engine/noise/MLSTables.h"
 #include "engine/noise/PsRandLengths.h"
 #include "engine/noise/ZEBNoiseSignal.h"
 
@@ -26,14 +27,16 @@ void addNoiseOptions(CLI::App& command, NoiseOptions& options) {
   addParsedOption(
       command, "--noise", options.kind,
       [](const std::string& name, const std::string& text) {
-        return static_cast<NoiseOptions::Kind>(
-            1 + parseChoice(name, text, {"random", "mls", "psrand"}));
+        using Kind = NoiseOptions::Kind;
+        return parseChoice<Kind>(
+            name, text, {{"random", Kind::random}, {"mls", Kind::mls}, {"psrand", Kind::psRand}});
       },
       "Switch the noise on: random, mls or psrand");
   addParsedOption(
       command, "--noise-filter", options.filterType,
       [](const std::string& name, const std::string& text) {
-        return static_cast<int32_t>(parseChoice(name, text, {"white", "pink"}));
+        return parseChoice<int32_t>(name, text,
+                                    {{"white", kNoiseFilterWhite}, {"pink", kNoiseFilterPink}});
       },
       "Noise filter: white or pink (default white)");
   addParsedOption(command, "--noise-level", options.level, parseLevel,
@@ -43,7 +46,7 @@ void addNoiseOptions(CLI::App& command, NoiseOptions& options) {
   addParsedOption(
       command, "--mls-order", options.mlsOrder,
       [](const std::string& name, const std::string& text) {
-        return static_cast<int32_t>(parseInteger(name, text, 5, 20));
+        return static_cast<int32_t>(parseInteger(name, text, kMLSMinimumOrder, kMLSMaximumOrder));
       },
       "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
   addParsedOption(command, "--psrand-length", options.psRandLength, parsePsRandLength,
@@ -73,7 +76,7 @@ std::unique_ptr<ZEBGenerator> makeNoiseGenerator(const NoiseOptions& options, do
     case NoiseOptions::Kind::off:
       break;
   }
-  noise->setSequenceLengthMLS(options.mlsOrder - 5);  // the generator counts from order 5
+  noise->setSequenceLengthMLS(options.mlsOrder - kMLSMinimumOrder);  // counted from the lowest
   noise->setSequenceLengthPsRand(options.psRandLength);
   // Reset before switching on, so the file starts at the sequence's first value.
   noise->resetGenerator();

@@ -6,13 +6,18 @@
 namespace tonvale::cli {
 namespace {
 
-void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSignalOptions& signal) {
+void addOneSignalOptions(CLI::App& command, const std::string& letter,
+                         PeriodicSignalOptions& signal) {
   const std::string prefix = "--" + letter;
   const std::string name = letter == "a" ? "A" : "B";
   addParsedOption(
       command, prefix, signal.waveform,
       [](const std::string& option, const std::string& text) {
-        return parseChoice(option, text, {"sine", "rect", "triangle", "saw"});
+        return parseChoice<int>(option, text,
+                                {{"sine", ZEBPeriodicSignal::kSine},
+                                 {"rect", ZEBPeriodicSignal::kRectangle},
+                                 {"triangle", ZEBPeriodicSignal::kTriangle},
+                                 {"saw", ZEBPeriodicSignal::kSawtooth}});
       },
       "Switch signal " + name + " on: sine, rect, triangle or saw");
   addParsedOption(
@@ -37,8 +42,8 @@ void addSignalOptions(CLI::App& command, const std::string& letter, PeriodicSign
 }  // namespace
 
 void addPeriodicOptions(CLI::App& command, PeriodicOptions& options) {
-  addSignalOptions(command, "a", options.a);
-  addSignalOptions(command, "b", options.b);
+  addOneSignalOptions(command, "a", options.a);
+  addOneSignalOptions(command, "b", options.b);
   addParsedOption(
       command, "--b-phase", options.relativePhaseCycles,
       [](const std::string& option, const std::string& text) {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/SaturatingConversion.h"
 #include "cli/AudioFileWriter.h"
 #include "cli/RenderProgress.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "base/SaturatingConversion.h"
 
 namespace tonvale::cli {
 namespace {
@@ -59,7 +59,7 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
   frames->excludes(seconds);
   render->add_option("--format", options.format,
                      "Sample format: float, pcm16, pcm24 or pcm32 (default float; pcm24 for FLAC)");
-  addSignalOptions(*render, options.signals);
+  addAllSignalOptions(*render, options.signals);
   return render;
 }
 

@@ -4,7 +4,7 @@
 
 namespace tonvale::cli {
 
-void addSignalOptions(CLI::App& command, SignalOptions& options) {
+void addAllSignalOptions(CLI::App& command, SignalOptions& options) {
   addPeriodicOptions(command, options.periodic);
   addNoiseOptions(command, options.noise);
   addSweepOptions(command, options.sweep);

@@ -19,7 +19,7 @@ struct SignalOptions {
   SweepOptions sweep;
 };
 
-void addSignalOptions(CLI::App& command, SignalOptions& options);
+void addAllSignalOptions(CLI::App& command, SignalOptions& options);
 
 // The generators a command line asked for, ready at frame 0, and the output mix
 // over them: the same mix the desktop app plays.

@@ -3,9 +3,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/SaturatingConversion.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
-#include "base/SaturatingConversion.h"
+#include "engine/sweep/SweepPath.h"
 #include "engine/sweep/ZEBSweptSine.h"
 
 namespace tonvale::cli {
@@ -64,13 +65,17 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
   addParsedOption(
       command, "--sweep-type", options.type,
       [](const std::string& option, const std::string& text) {
-        return parseChoice(option, text, {"lin", "log"});
+        return parseChoice<int>(option, text, {{"lin", kSweepLinear}, {"log", kSweepLogarithmic}});
       },
       "Sweep type: lin or log (default lin)");
   addParsedOption(
       command, "--sweep-direction", options.direction,
       [](const std::string& option, const std::string& text) {
-        return parseChoice(option, text, {"up", "down", "up-down", "down-up"});
+        return parseChoice<int>(option, text,
+                                {{"up", kSweepUp},
+                                 {"down", kSweepDown},
+                                 {"up-down", kSweepUpThenDown},
+                                 {"down-up", kSweepDownThenUp}});
       },
       "Sweep direction: up, down, up-down or down-up (default up)");
   command.add_flag("--sweep-once", options.once, "Stop after one sweep instead of repeating");

@@ -85,15 +85,11 @@ long long parseInteger(const std::string& option, const std::string& text, long 
   return value;
 }
 
-int parseChoice(const std::string& option, const std::string& text,
-                std::initializer_list<const char*> choices) {
+void refuseChoice(const std::string& option, const std::string& text,
+                  const std::vector<const char*>& names) {
   std::string accepted = "one of";
-  int index = 0;
-  for (const char* choice : choices) {
-    if (text == choice) return index;
-    accepted += (index == 0 ? " " : ", ") + std::string(choice);
-    ++index;
-  }
+  for (size_t i = 0; i < names.size(); ++i)
+    accepted += (i == 0 ? " " : ", ") + std::string(names[i]);
   refuse(option, text, accepted);
 }
 

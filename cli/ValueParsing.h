@@ -1,7 +1,9 @@
 #pragma once
 
 #include <CLI/App.hpp>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace tonvale::cli {
 
@@ -20,9 +22,26 @@ double parseNumber(const std::string& option, const std::string& text, double mi
 // A whole number within [minimum, maximum].
 long long parseInteger(const std::string& option, const std::string& text, long long minimum,
                        long long maximum);
-// One of `choices` (exact match); returns its index.
-int parseChoice(const std::string& option, const std::string& text,
-                std::initializer_list<const char*> choices);
+// One name of a menu and the code it stands for. Every menu spells its codes
+// out, so reordering its names can never change a signal.
+template <typename Code>
+struct Choice {
+  const char* name;
+  Code code;
+};
+[[noreturn]] void refuseChoice(const std::string& option, const std::string& text,
+                               const std::vector<const char*>& names);
+// The code of the choice named `text` (exact match).
+template <typename Code>
+Code parseChoice(const std::string& option, const std::string& text,
+                 std::initializer_list<Choice<Code>> choices) {
+  std::vector<const char*> names;
+  for (const Choice<Code>& choice : choices) {
+    if (text == choice.name) return choice.code;
+    names.push_back(choice.name);
+  }
+  refuseChoice(option, text, names);
+}
 // A frequency: 0 Hz up to half the sample rate, refused above it.
 void checkFrequency(const std::string& option, double hertz, double sampleRate);
 

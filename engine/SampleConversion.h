@@ -10,6 +10,8 @@ namespace tonvale {
 // 8.24 fixed point: 16777216 stands for 1.0, so full scale is +/-2^24 and the
 // format keeps headroom up to +/-128.0.
 inline constexpr double kSampleOne = 16777216.0;
+// The same scale as an 8.24 sample: the largest value a file holds unclipped.
+inline constexpr int32_t kFullScaleSample = static_cast<int32_t>(kSampleOne);
 
 // A unit-scale signal value (1.0 = full scale) as an 8.24 sample.
 constexpr int32_t sampleFromUnit(double unitValue) noexcept {

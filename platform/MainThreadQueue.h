@@ -69,8 +69,7 @@ class MainThreadQueue {
   };
   template <typename Stored>
   struct ErasedCall final : Call {
-    template <typename Argument>
-    explicit ErasedCall(Argument&& argument) : stored(std::forward<Argument>(argument)) {}
+    explicit ErasedCall(Stored call) : stored(std::move(call)) {}
     void run() override { stored(); }
     Stored stored;
   };

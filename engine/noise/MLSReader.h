@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/RenderRequestCounter.h"
 #include "engine/noise/MLSTables.h"
 
 namespace tonvale {
@@ -25,7 +26,7 @@ class MLSReader {
   }
 
   // main thread; wait-free. The next read starts at the sequence's first value.
-  void rewind() noexcept { rewinds_.fetch_add(1, std::memory_order_release); }
+  void rewind() noexcept { rewinds_.request(); }
 
   // any thread; the table selected last, or none before the first selection.
   const MLSTable* table() const noexcept { return published_.load(std::memory_order_acquire); }
@@ -48,7 +49,7 @@ class MLSReader {
       // Arithmetic rather than a choice: the bits are as unpredictable as noise,
       // and a branch on them would be mispredicted half the time.
       const auto bit = static_cast<int32_t>((word >> bitIndex) & 1u);
-      double value = static_cast<double>(2 * bit - 1);
+      auto value = static_cast<double>(2 * bit - 1);
       ++bitIndex;
       // The last word's bit 31 is the padding bit: skipped, or played as the zero.
       if (bitIndex > 31 || (bitIndex == 31 && isLastWord && !appendZero)) {
@@ -69,9 +70,7 @@ class MLSReader {
   // (nothing to read) until a table has been selected. The table stays fixed
   // for the cursor's life, so one run of reads never mixes two tables.
   bool beginReading(Cursor& cursor) noexcept {
-    const uint32_t rewinds = rewinds_.load(std::memory_order_acquire);
-    if (rewinds != seenRewinds_) {
-      seenRewinds_ = rewinds;
+    if (rewinds_.takePending()) {
       currentIndex_ = 0;
       bitIndex_ = 0;
     }
@@ -87,15 +86,13 @@ class MLSReader {
 
  private:
   std::atomic<const MLSTable*> published_{nullptr};
-  std::atomic<uint32_t> rewinds_{0};
+  RenderRequestCounter rewinds_;
 
   // Render thread only.
-  uint32_t seenRewinds_ = 0;
   int32_t currentIndex_ = 0;  // word within the table
   int32_t bitIndex_ = 0;      // bit within the word, 0 .. 31
 };
 
 static_assert(std::atomic<const MLSTable*>::is_always_lock_free);
-static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 }  // namespace tonvale

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/TwoPi.h"
+
 namespace tonvale {
 
 void PsRandSequence::build(int32_t n) {
@@ -26,7 +28,7 @@ void PsRandSequence::build(int32_t n) {
   // the phase is kept in single precision, as are its cosine and sine.
   const int32_t half = n / 2;
   for (int32_t k = half - 1; k >= 0; --k) {
-    const auto phase = static_cast<float>((phaseDraws_.next() - 0.5) * 6.28318530717959);
+    const auto phase = static_cast<float>((phaseDraws_.next() - 0.5) * kTwoPi);
     fRe[k] = std::cos(phase);
     fIm[k] = std::sin(phase);
   }

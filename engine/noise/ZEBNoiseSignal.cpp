@@ -1,8 +1,6 @@
 #include "engine/noise/ZEBNoiseSignal.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <limits>
 
 #include "engine/PanLaw.h"
 #include "engine/SampleConversion.h"
@@ -11,17 +9,7 @@
 namespace tonvale {
 namespace {
 
-constexpr int32_t kFilterWhite = 0;
-constexpr int32_t kFilterPink = 1;
 constexpr int32_t kDefaultMLSOrderIndex = 11;  // order 16: 65535 values
-
-// Adds like the other generators, but a sum beyond the int32 range saturates
-// instead of wrapping round to the opposite sign (signed overflow is undefined).
-inline void addSample(int32_t& sample, int32_t value) noexcept {
-  const int64_t sum = int64_t{sample} + value;
-  sample = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // Two-channel fill: adds the value through the signal's two pan gains.
 struct AddPanned {
@@ -32,8 +20,10 @@ struct AddPanned {
   double gain2;
 
   void operator()(std::size_t frame, double value) const noexcept {
-    addSample(channel1[frame * stride], sampleFromUnit(gain1 * value));
-    addSample(channel2[frame * stride], sampleFromUnit(gain2 * value));
+    int32_t& sample1 = channel1[frame * stride];
+    int32_t& sample2 = channel2[frame * stride];
+    sample1 = saturatingAdd(sample1, sampleFromUnit(gain1 * value));
+    sample2 = saturatingAdd(sample2, sampleFromUnit(gain2 * value));
   }
 };
 
@@ -55,9 +45,9 @@ template <typename Next, typename Write>
 void renderSignal(int32_t frames, int32_t filterType, double whiteGain, double pinkGain,
                   PinkFilter& state, Next next, const Write& write) noexcept {
   const auto count = static_cast<std::size_t>(frames);
-  if (filterType == kFilterWhite) {
+  if (filterType == kNoiseFilterWhite) {
     for (std::size_t i = 0; i < count; ++i) write(i, whiteGain * next());
-  } else if (filterType == kFilterPink) {
+  } else if (filterType == kNoiseFilterPink) {
     PinkFilter pink = state;  // kept in registers for the loop
     for (std::size_t i = 0; i < count; ++i) write(i, pinkGain * pink.filter(next()));
     state = pink;
@@ -68,16 +58,16 @@ void renderSignal(int32_t frames, int32_t filterType, double whiteGain, double p
 
 void ZEBNoiseSignal::initData() {
   ZEBGenerator::initData();
-  filterType_.set(kFilterWhite);
+  filterType_.set(kNoiseFilterWhite);
   runningStateMLS_.set(0);
   appendZeroToMLS_.set(false);
-  filterTypeMLS_.set(kFilterWhite);
+  filterTypeMLS_.set(kNoiseFilterWhite);
   sequenceLengthMLS_.set(kDefaultMLSOrderIndex);
   mls_.rewind();
   signalAmplitudeMLS_.set(0.1);
   panValueMLS_.set(0.0);
   runningStatePsRand_.set(0);
-  filterTypePsRand_.set(kFilterWhite);
+  filterTypePsRand_.set(kNoiseFilterWhite);
   sequenceLengthPsRand_.set(kDefaultPsRandLength);
   psRand_.rewind();
   signalAmplitudePsRand_.set(0.1);

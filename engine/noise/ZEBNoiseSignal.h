@@ -11,6 +11,10 @@
 
 namespace tonvale {
 
+// The filter codes of the three noise signals.
+inline constexpr int32_t kNoiseFilterWhite = 0;
+inline constexpr int32_t kNoiseFilterPink = 1;
+
 // The noise generator: three independent signals, each with its own on/off
 // state, level, pan and filter (0 white, 1 pink; any other type silences that
 // signal alone):

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TwoPi.h"
+
 namespace tonvale::periodic {
 
 // Where a signal that starts, or changes waveform, while the other runs is
@@ -11,7 +13,6 @@ namespace tonvale::periodic {
 // a sine or A is placed against a sine. Every frequency or rate of 0 turns the
 // terms that would divide by it into 0, so no result is ever infinite.
 
-inline constexpr double kTwoPi = 6.28318530717959;
 inline constexpr double kSineLeadSamples = 13.0;
 inline constexpr double kTriangleALeadSamples = 12.0;
 inline constexpr double kTriangleBLeadSamples = 11.0;

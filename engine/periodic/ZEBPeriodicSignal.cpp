@@ -6,12 +6,11 @@
 
 #include "engine/PanLaw.h"
 #include "engine/SampleConversion.h"
+#include "engine/TwoPi.h"
 #include "engine/periodic/PeriodicWaveforms.h"
 #include "engine/periodic/PhaseSync.h"
 
 namespace tonvale {
-
-using periodic::kTwoPi;
 
 namespace {
 
@@ -23,16 +22,30 @@ double periodOf(double f) {
   return f != 0.0 ? 1.0 / f : 0.0;
 }
 
-// What the non-sine pass needs of one signal, taken once per call.
-struct ClockedSignal {
+inline bool isClocked(int32_t waveform) {
+  return waveform == ZEBPeriodicSignal::kRectangle || waveform == ZEBPeriodicSignal::kTriangle ||
+         waveform == ZEBPeriodicSignal::kSawtooth;
+}
+
+// What a piece needs of one signal, read once per piece.
+struct SignalSnapshot {
   bool on;
   int32_t waveform;
   double frequency;
   double period;
   double highTime;
-  double readOffset;  // the waveform is read this far behind the clock
+  double readOffset;  // the clocked waveform is read this far behind the clock
   double gain1;
   double gain2;
+  double targetIncrement;  // the sine's increment glides toward this
+
+  bool playsSine() const { return on && waveform == ZEBPeriodicSignal::kSine; }
+  // A signal that is off computes no clocked waveform and leaves its triangle
+  // value as it was. Computing it anyway, from the clock it stands at, would
+  // leave a triangle value that depends on how long the last block was, and the
+  // first samples after a triangle B starts would then differ between a file
+  // and live playback.
+  bool playsClocked() const { return on && isClocked(waveform); }
 };
 
 // A signal's clock advances by one sample period and, once past two periods,
@@ -44,7 +57,7 @@ inline double advanceClock(double clock, double samplePeriod, double period) {
   return clock;
 }
 
-inline double waveformValue(const ClockedSignal& s, double clock, double& triangle) {
+inline double waveformValue(const SignalSnapshot& s, double clock, double& triangle) {
   const double t = clock - s.readOffset;
   switch (s.waveform) {
     case ZEBPeriodicSignal::kRectangle:
@@ -54,11 +67,6 @@ inline double waveformValue(const ClockedSignal& s, double clock, double& triang
     default:
       return periodic::sawtoothValue(t, s.frequency, s.period);
   }
-}
-
-inline bool isClocked(int32_t waveform) {
-  return waveform == ZEBPeriodicSignal::kRectangle || waveform == ZEBPeriodicSignal::kTriangle ||
-         waveform == ZEBPeriodicSignal::kSawtooth;
 }
 
 }  // namespace
@@ -90,32 +98,37 @@ void ZEBPeriodicSignal::getPanScale2(double out[2]) const noexcept {
 }
 
 void ZEBPeriodicSignal::resetGenerator() {
-  submit({Operation::kReset, 0, 0, false, false});
+  submit({.kind = Operation::kReset});
 }
 
 void ZEBPeriodicSignal::startGeneratorForSignal(int32_t signal) {
-  submit({Operation::kStart, static_cast<uint8_t>(signal != 0 ? 1 : 0), 0, runningState() != 0,
-          runningState2_.get()});
+  submitForSignal(Operation::kStart, signal, 0);
 }
 
 void ZEBPeriodicSignal::switchSignalToSine(int32_t signal) {
-  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kSine, runningState() != 0,
-          runningState2_.get()});
+  submitForSignal(Operation::kSwitch, signal, kSine);
 }
 
 void ZEBPeriodicSignal::switchSignalToRect(int32_t signal) {
-  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kRectangle,
-          runningState() != 0, runningState2_.get()});
+  submitForSignal(Operation::kSwitch, signal, kRectangle);
 }
 
 void ZEBPeriodicSignal::switchSignalToTriangle(int32_t signal) {
-  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kTriangle,
-          runningState() != 0, runningState2_.get()});
+  submitForSignal(Operation::kSwitch, signal, kTriangle);
 }
 
 void ZEBPeriodicSignal::switchSignalToSawtooth(int32_t signal) {
-  submit({Operation::kSwitch, static_cast<uint8_t>(signal != 0 ? 1 : 0), kSawtooth,
-          runningState() != 0, runningState2_.get()});
+  submitForSignal(Operation::kSwitch, signal, kSawtooth);
+}
+
+// Signal 0 is A, any other B; the on/off flags travel with the operation as
+// they are when it is asked for.
+void ZEBPeriodicSignal::submitForSignal(Operation::Kind kind, int32_t signal, int32_t waveform) {
+  submit({.kind = kind,
+          .target = static_cast<uint8_t>(signal != 0 ? 1 : 0),
+          .waveform = waveform,
+          .aOn = runningState() != 0,
+          .bOn = runningState2_.get()});
 }
 
 void ZEBPeriodicSignal::submit(const Operation& operation) {
@@ -249,10 +262,15 @@ void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
   handover_.endFill(fill);
 }
 
-void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
-                                    int32_t frames, uint32_t stride) noexcept {
-  // The snapshot of this call: parameters are read once, so a change on the main
-  // thread takes effect at a block boundary, whole.
+struct ZEBPeriodicSignal::PieceSnapshot {
+  double samplePeriod;
+  SignalSnapshot a;
+  SignalSnapshot b;
+};
+
+// Parameters are read once per piece, so a change on the main thread takes
+// effect at a block boundary, whole.
+ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcept {
   const double T = samplePeriod();
   const double fA = fundamentalFrequency_[0].get();
   const double fB = fundamentalFrequency_[1].get();
@@ -261,105 +279,122 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   double gainsB[2];
   getPanScale(gainsA);
   getPanScale2(gainsB);
-  const ClockedSignal a{runningState() != 0,
-                        signalType_[0].get(),
-                        fA,
-                        periodOf(fA),
-                        rectangularDutyCycle_[0].get() * periodOf(fA),
-                        0.0,
-                        gainsA[0],
-                        gainsA[1]};
-  const ClockedSignal b{runningState2_.get(),
-                        signalType_[1].get(),
-                        fB,
-                        periodOf(fB),
-                        rectangularDutyCycle_[1].get() * periodOf(fB),
-                        T + (fB != 0.0 ? r / fB : 0.0),
-                        gainsB[0],
-                        gainsB[1]};
-  const double targetIncrementA = kTwoPi * fA * T;
-  const double targetIncrementB = kTwoPi * fB * T;
-  const bool nonSinePass = a.waveform != kSine || b.waveform != kSine;
+  return {.samplePeriod = T,
+          .a = {.on = runningState() != 0,
+                .waveform = signalType_[0].get(),
+                .frequency = fA,
+                .period = periodOf(fA),
+                .highTime = rectangularDutyCycle_[0].get() * periodOf(fA),
+                .readOffset = 0.0,
+                .gain1 = gainsA[0],
+                .gain2 = gainsA[1],
+                .targetIncrement = kTwoPi * fA * T},
+          .b = {.on = runningState2_.get(),
+                .waveform = signalType_[1].get(),
+                .frequency = fB,
+                .period = periodOf(fB),
+                .highTime = rectangularDutyCycle_[1].get() * periodOf(fB),
+                .readOffset = T + (fB != 0.0 ? r / fB : 0.0),
+                .gain1 = gainsB[0],
+                .gain2 = gainsB[1],
+                .targetIncrement = kTwoPi * fB * T}};
+}
 
-  // Non-sine pass: rectangle, triangle and sawtooth of both signals, already at
-  // their channel gains, and the clocks of the signals that are on and are not
-  // sines (a sine's clock advances in its own pass below).
+// Rectangle, triangle and sawtooth of both signals, already at their channel
+// gains, summed into out1 and out2; the clocks of the signals that are on and
+// are not sines advance (a sine's clock advances in its own pass).
+void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningState& state,
+                                          int32_t frames, double* out1, double* out2) noexcept {
+  const SignalSnapshot& a = piece.a;
+  const SignalSnapshot& b = piece.b;
+  const double T = piece.samplePeriod;
+  const bool clockedA = a.playsClocked();
+  const bool clockedB = b.playsClocked();
+  const bool advanceA = a.on && !a.playsSine();
+  const bool advanceB = b.on && !b.playsSine();
   double clockA = state.clock[0];
   double clockB = state.clock[1];
   double triangleA = state.triangle[0];
   double triangleB = state.triangle[1];
-  const bool sineA = a.on && a.waveform == kSine;
-  const bool sineB = b.on && b.waveform == kSine;
-  if (nonSinePass) {
-    const bool clockedA = a.on && isClocked(a.waveform);
-    const bool clockedB = b.on && isClocked(b.waveform);
-    const bool advanceA = a.on && !sineA;
-    const bool advanceB = b.on && !sineB;
-    const double onA = a.on ? 1.0 : 0.0;
-    const double onB = b.on ? 1.0 : 0.0;
-    double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
-    for (int32_t i = 0; i < frames; ++i) {
-      if (clockedA) {
-        const double v = waveformValue(a, clockA, triangleA);
-        a1 = a.gain1 * v;
-        a2 = a.gain2 * v;
-      }
-      if (clockedB) {
-        const double v = waveformValue(b, clockB, triangleB);
-        b1 = b.gain1 * v;
-        b2 = b.gain2 * v;
-      }
-      decimatedBuffer_[0][i] = b1 * onB + a1 * onA;
-      decimatedBuffer_[1][i] = b2 * onB + a2 * onA;
-      if (advanceA) clockA = advanceClock(clockA, T, a.period);
-      if (advanceB) clockB = advanceClock(clockB, T, b.period);
+  double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+  for (int32_t i = 0; i < frames; ++i) {
+    if (clockedA) {
+      const double v = waveformValue(a, clockA, triangleA);
+      a1 = a.gain1 * v;
+      a2 = a.gain2 * v;
     }
+    if (clockedB) {
+      const double v = waveformValue(b, clockB, triangleB);
+      b1 = b.gain1 * v;
+      b2 = b.gain2 * v;
+    }
+    out1[i] = b1 + a1;
+    out2[i] = b2 + a2;
+    if (advanceA) clockA = advanceClock(clockA, T, a.period);
+    if (advanceB) clockB = advanceClock(clockB, T, b.period);
   }
+  state.clock[0] = clockA;
+  state.clock[1] = clockB;
+  state.triangle[0] = triangleA;
+  state.triangle[1] = triangleB;
+}
 
-  // Sine pass: one sine per frame of each signal that plays one; its increment
-  // glides toward the target, the value for a frame being the one before that
-  // frame's update. Its clock advances too, for placing the other signal.
-  const auto sinePass = [frames, T](double* values, double& phase, double& increment, double target,
-                                    double& clock, double period) {
-    for (int32_t i = 0; i < frames; ++i) {
-      values[i] = std::sin(phase);
-      phase += increment;
-      if (phase > kTwoPi) phase -= kTwoPi;
-      increment = kGlideStep * target + (1.0 - kGlideStep) * increment;
-      clock = advanceClock(clock, T, period);
-    }
-  };
-  double phaseA = state.phase[0];
-  double phaseB = state.phase[1];
-  double incrementA = state.increment[0];
-  double incrementB = state.increment[1];
-  // A signal that plays no sine contributes a sine term of 0.
-  const double sineGainA1 = sineA ? a.gain1 : 0.0, sineGainA2 = sineA ? a.gain2 : 0.0;
-  const double sineGainB1 = sineB ? b.gain1 : 0.0, sineGainB2 = sineB ? b.gain2 : 0.0;
+// One sine per frame of a signal that plays one (0 for one that does not); its
+// increment glides toward the target, the value for a frame being the one
+// before that frame's update. Its clock advances too, for placing the other
+// signal.
+void ZEBPeriodicSignal::renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
+                                       int32_t frames, double* values) noexcept {
+  const SignalSnapshot& s = signal == 0 ? piece.a : piece.b;
+  if (!s.playsSine()) {
+    std::fill_n(values, frames, 0.0);
+    return;
+  }
+  const double T = piece.samplePeriod;
+  const double target = s.targetIncrement;
+  double phase = state.phase[signal];
+  double increment = state.increment[signal];
+  double clock = state.clock[signal];
+  for (int32_t i = 0; i < frames; ++i) {
+    values[i] = std::sin(phase);
+    phase += increment;
+    if (phase > kTwoPi) phase -= kTwoPi;
+    increment = kGlideStep * target + (1.0 - kGlideStep) * increment;
+    clock = advanceClock(clock, T, s.period);
+  }
+  state.phase[signal] = phase;
+  state.increment[signal] = increment;
+  state.clock[signal] = clock;
+}
+
+void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
+                                    int32_t frames, uint32_t stride) noexcept {
+  const PieceSnapshot piece = takeSnapshot();
+  const bool clockedPass = piece.a.waveform != kSine || piece.b.waveform != kSine;
+  double* clocked1 = decimatedBuffer_[0].data();
+  double* clocked2 = decimatedBuffer_[1].data();
   double* sinesA = sineBuffer_[0].data();
   double* sinesB = sineBuffer_[1].data();
-  if (sineA) {
-    sinePass(sinesA, phaseA, incrementA, targetIncrementA, clockA, a.period);
-  } else {
-    std::fill_n(sinesA, frames, 0.0);
-  }
-  if (sineB) {
-    sinePass(sinesB, phaseB, incrementB, targetIncrementB, clockB, b.period);
-  } else {
-    std::fill_n(sinesB, frames, 0.0);
-  }
+  if (clockedPass) renderClockedPass(piece, state, frames, clocked1, clocked2);
+  renderSinePass(piece, 0, state, frames, sinesA);
+  renderSinePass(piece, 1, state, frames, sinesB);
 
-  // Output pass: the sum of A and B, converted once per channel and frame.
+  // The sum of A and B, converted once per channel and frame. A signal that
+  // plays no sine contributes a sine term of 0.
+  const bool sineA = piece.a.playsSine();
+  const bool sineB = piece.b.playsSine();
+  const double sineGainA1 = sineA ? piece.a.gain1 : 0.0, sineGainA2 = sineA ? piece.a.gain2 : 0.0;
+  const double sineGainB1 = sineB ? piece.b.gain1 : 0.0, sineGainB2 = sineB ? piece.b.gain2 : 0.0;
   const auto add = [channel1, channel2, stride](int32_t i, double x1, double x2) {
     int32_t& out1 = channel1[static_cast<std::size_t>(i) * stride];
     int32_t& out2 = channel2[static_cast<std::size_t>(i) * stride];
     out1 = saturatingAdd(out1, sampleFromUnit(x1));
     out2 = saturatingAdd(out2, sampleFromUnit(x2));
   };
-  if (nonSinePass) {
+  if (clockedPass) {
     for (int32_t i = 0; i < frames; ++i) {
-      add(i, sineGainB1 * sinesB[i] + (sineGainA1 * sinesA[i] + decimatedBuffer_[0][i]),
-          sineGainB2 * sinesB[i] + (sineGainA2 * sinesA[i] + decimatedBuffer_[1][i]));
+      add(i, sineGainB1 * sinesB[i] + (sineGainA1 * sinesA[i] + clocked1[i]),
+          sineGainB2 * sinesB[i] + (sineGainA2 * sinesA[i] + clocked2[i]));
     }
   } else {
     for (int32_t i = 0; i < frames; ++i) {
@@ -367,8 +402,6 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
           sineGainA2 * sinesA[i] + sineGainB2 * sinesB[i]);
     }
   }
-
-  state = {{clockA, clockB}, {triangleA, triangleB}, {phaseA, phaseB}, {incrementA, incrementB}};
 }
 
 }  // namespace tonvale

@@ -98,6 +98,7 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   };
 
   void submit(const Operation& operation);
+  void submitForSignal(Operation::Kind kind, int32_t signal, int32_t waveform);
   void apply(const Operation& operation) noexcept;
   void applyReset() noexcept;
   void applyStart(const Operation& operation) noexcept;
@@ -119,6 +120,13 @@ class ZEBPeriodicSignal : public ZEBGenerator {
     double phase[2];
     double increment[2];
   };
+  // The parameters of one piece, read once.
+  struct PieceSnapshot;
+  PieceSnapshot takeSnapshot() const noexcept;
+  static void renderClockedPass(const PieceSnapshot& piece, RunningState& state, int32_t frames,
+                                double* out1, double* out2) noexcept;
+  static void renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
+                             int32_t frames, double* values) noexcept;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
                    uint32_t stride) noexcept;
 

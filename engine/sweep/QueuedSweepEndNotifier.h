@@ -31,6 +31,8 @@ class QueuedSweepEndNotifier final : public SweepEndNotifier {
 
   // main thread
   static void deliver(void* context, uint64_t payload) {
+    // The payload is the pointer postSweepEnd put there; the queue carries a word.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     auto* const sweep = reinterpret_cast<ZEBSweptSine*>(static_cast<uintptr_t>(payload));
     static_cast<ZEKSweptSineDelegate*>(context)->sweepDidEnd(sweep);
   }

@@ -5,11 +5,11 @@
 
 #include "engine/PanLaw.h"
 #include "engine/SampleConversion.h"
+#include "engine/TwoPi.h"
 
 namespace tonvale {
 namespace {
 
-constexpr double kTwoPi = 6.28318530717959;
 constexpr double kLowestLogFrequency = 1e-6;  // a logarithmic sweep cannot start at 0 Hz
 
 // The last position: N - 1 samples (linear) or T seconds (logarithmic). A linear
@@ -39,12 +39,6 @@ struct LogPhase {
   double operator()(double t) const noexcept { return scale * std::pow(ratio, t / duration); }
 };
 
-// Several generators sum into one buffer; a sum past the int32 range stops at
-// its end instead of wrapping to the other sign.
-inline void addSample(int32_t& target, int32_t value) noexcept {
-  target = saturatingAdd(target, value);
-}
-
 // Adds each frame into two channels through the pan law of each component.
 struct ChannelPairWriter {
   int32_t* channel1;
@@ -65,8 +59,10 @@ struct ChannelPairWriter {
       left = -left;
       right = -right;
     }
-    addSample(channel1[frame * stride], sampleFromUnit(left));
-    addSample(channel2[frame * stride], sampleFromUnit(right));
+    int32_t& sample1 = channel1[frame * stride];
+    int32_t& sample2 = channel2[frame * stride];
+    sample1 = saturatingAdd(sample1, sampleFromUnit(left));
+    sample2 = saturatingAdd(sample2, sampleFromUnit(right));
   }
   // Adding silence leaves the frames as they are.
   void silence(std::size_t /*from*/, std::size_t /*to*/) const noexcept {}
@@ -189,7 +185,7 @@ void ZEBSweptSine::resetSweepTime() noexcept {
       sweepStartPlace(sweepDirection(), sweepTop(sweepType(), sweepDuration(), logSweepDuration()));
   sweepTime_.set(start.position);
   currentSweepUp_.set(start.rising);
-  startRequests_.fetch_add(1, std::memory_order_release);
+  startRequests_.request();
 }
 
 void ZEBSweptSine::getPanScaleCosine(double out[2]) const noexcept {
@@ -217,15 +213,14 @@ template <typename Writer>
 void ZEBSweptSine::render(Writer& writer, int32_t numberOfFrames, bool withCosine) noexcept {
   // Acquire first, so that the parameters read below are at least those of the
   // latest restart seen.
-  const uint32_t requests = startRequests_.load(std::memory_order_acquire);
+  const uint32_t requests = startRequests_.observe();
   const int32_t type = sweepType();
   if (numberOfFrames <= 0 || (type != kSweepLinear && type != kSweepLogarithmic)) return;
 
   const double seconds = logSweepDuration();
   const SweepMotion motion{sweepDirection(), sweepTop(type, sweepDuration(), seconds),
                            type == kSweepLinear ? 1.0 : samplePeriod(), sweepRepeat() != 0};
-  if (requests != startRequestsSeen_) {
-    startRequestsSeen_ = requests;
+  if (startRequests_.takeNew(requests)) {
     renderPlace_ = sweepStartPlace(motion.direction, motion.top);
   }
   SweepPlace place = renderPlace_;

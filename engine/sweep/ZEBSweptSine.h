@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/RelaxedAtomic.h"
+#include "engine/RenderRequestCounter.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/sweep/SweepEndNotifier.h"
 #include "engine/sweep/SweepPath.h"
@@ -125,9 +126,8 @@ class ZEBSweptSine : public ZEBGenerator {
   // restart made during a fill is never lost under the fill's write-back, and
   // a fill never plays a position of one writer with the half flag of the
   // other (a place that could end a single sweep at once).
-  std::atomic<uint32_t> startRequests_{0};
-  uint32_t startRequestsSeen_ = 0;  // render thread only
-  SweepPlace renderPlace_;          // render thread only
+  RenderRequestCounter startRequests_;
+  SweepPlace renderPlace_;  // render thread only
 };
 
 }  // namespace tonvale

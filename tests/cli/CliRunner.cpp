@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@ CommandResult runTonvale(const std::vector<std::string>& arguments, double stopA
   std::vector<std::string> argvStrings{TONVALE_BINARY};
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(argvStrings.size() + 1);
   for (auto& a : argvStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 

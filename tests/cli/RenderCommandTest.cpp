@@ -6,12 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/TwoPi.h"
 #include "tests/cli/CliRunner.h"
 
 namespace tonvale::test {
 namespace {
-
-constexpr double kTwoPi = 6.28318530717959;
 
 TEST(RenderCommand, RefusesBadValuesWithOneLineAndStatus2) {
   struct Case {
@@ -74,7 +73,7 @@ TEST(RenderCommand, SineFileHoldsTheExactSamples) {
   for (int k = 0; k < 4800; ++k) {
     // Level 100 panned fully to channel 1: full scale there, nothing on 2.
     const double expected = std::trunc(std::sin(kTwoPi * 1000.0 * k / 48000.0) * 16777216.0);
-    ASSERT_NEAR(file.samples[2 * k] * 16777216.0, expected, 1.0) << "frame " << k;
+    ASSERT_NEAR(file.samples[size_t{2} * k] * 16777216.0, expected, 1.0) << "frame " << k;
     ASSERT_EQ(file.samples[2 * k + 1], 0.0) << "frame " << k;
   }
 }
@@ -106,7 +105,7 @@ TEST(RenderCommand, FullScaleSaturatesInPcmAndIsKeptInFloat) {
       EXPECT_DOUBLE_EQ(file.samples[0], 1.5);
     } else {
       EXPECT_EQ(file.ints[0] >> 8, 8388607);
-      EXPECT_EQ(file.ints[47 * 2] >> 8, -8388608);
+      EXPECT_EQ(file.ints[94] >> 8, -8388608);
     }
   }
 }

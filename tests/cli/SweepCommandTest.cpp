@@ -72,7 +72,7 @@ int zeroCrossings(const std::vector<double>& channel, size_t from, size_t to) {
 
 std::vector<double> channelOf(const AudioFile& file, int channel) {
   std::vector<double> samples;
-  for (size_t i = static_cast<size_t>(channel); i < file.samples.size(); i += 2) {
+  for (auto i = static_cast<size_t>(channel); i < file.samples.size(); i += 2) {
     samples.push_back(file.samples[i]);
   }
   return samples;
@@ -86,7 +86,7 @@ void expectCrossings(const std::vector<double>& channel, const SweepShape& shape
   constexpr size_t kWindow = 960;
   for (size_t from = first; from + kWindow <= first + frames; from += kWindow) {
     const auto position = [&](size_t frame) {
-      const double step = static_cast<double>(frame - first);
+      const auto step = static_cast<double>(frame - first);
       return rising ? step : shape.samples - 1 - step;
     };
     const double expected =

@@ -29,8 +29,8 @@ class RecordingGenerator : public ZEBGenerator {
     order_.push_back(name_);
     calls.push_back({channel1 - channel1Start_, frames});
     for (int32_t i = 0; i < frames; ++i) {
-      channel1[i * stride] += value_;
-      channel2[i * stride] += 2 * value_;
+      channel1[static_cast<size_t>(i) * stride] += value_;
+      channel2[static_cast<size_t>(i) * stride] += 2 * value_;
     }
   }
 

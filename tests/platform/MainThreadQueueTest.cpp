@@ -20,7 +20,7 @@ struct NoticeLog {
 TEST(MainThreadQueue, CallsRunInOrderAtTheDrainNotBefore) {
   MainThreadQueue queue;
   std::vector<int> ran;
-  for (int i = 0; i < 5; ++i) queue.post([&ran, i] { ran.push_back(i); });
+  for (int i = 0; i < 5; ++i) queue.post([&ran, i] { ran.emplace_back(i); });
   EXPECT_TRUE(ran.empty()) << "a post ran before the drain";
   EXPECT_EQ(queue.drain(), 5u);
   EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
@@ -66,12 +66,12 @@ TEST(MainThreadQueue, PostsMadeWhileDrainingWaitForTheNextDrain) {
   MainThreadQueue queue;
   std::vector<std::string> ran;
   queue.post([&] {
-    ran.push_back("first");
-    queue.post([&] { ran.push_back("posted by first"); });
+    ran.emplace_back("first");
+    queue.post([&] { ran.emplace_back("posted by first"); });
     // A nested event loop drains again: it must not run anything out of turn.
     EXPECT_EQ(queue.drain(), 0u);
   });
-  queue.post([&] { ran.push_back("second"); });
+  queue.post([&] { ran.emplace_back("second"); });
   EXPECT_EQ(queue.drain(), 2u);
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(queue.drain(), 1u);
@@ -95,7 +95,7 @@ TEST(MainThreadQueue, RenderNoticesRunInOrderWithContextAndPayload) {
 TEST(MainThreadQueue, ADrainRunsItsRenderNoticesBeforeItsCalls) {
   MainThreadQueue queue;
   std::vector<std::string> ran;
-  queue.post([&] { ran.push_back("call, posted first"); });
+  queue.post([&] { ran.emplace_back("call, posted first"); });
   queue.postFromRenderThread(
       [](void* context, uint64_t) {
         static_cast<std::vector<std::string>*>(context)->push_back("notice, posted second");

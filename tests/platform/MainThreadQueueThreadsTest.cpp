@@ -87,7 +87,7 @@ TEST(MainThreadQueueThreads, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) 
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%zu drains in %.3f s; %llu of %llu render notices dropped (ring full)\n", drains,
               seconds, static_cast<unsigned long long>(queue.droppedRenderNotices()),
-              static_cast<unsigned long long>(kRenderThreads * kNoticesPerRenderThread));
+              static_cast<unsigned long long>(kRenderThreads) * kNoticesPerRenderThread);
 
   ASSERT_LT(Clock::now(), deadline) << "not drained within 120 s";
   EXPECT_FALSE(callOffMainThread);

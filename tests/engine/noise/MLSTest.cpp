@@ -37,7 +37,7 @@ std::vector<int> referenceBits(const Polynomial& polynomial) {
   const std::vector<int> taps = tapsOf(polynomial);
   std::vector<int> bits((std::size_t{1} << order) - 1);
   for (int k = 0; k < order - 1; ++k) bits[static_cast<std::size_t>(k)] = 1;
-  for (std::size_t k = static_cast<std::size_t>(order); k < bits.size(); ++k) {
+  for (auto k = static_cast<std::size_t>(order); k < bits.size(); ++k) {
     int bit = 0;
     for (int t : taps) bit ^= bits[k - static_cast<std::size_t>(t)];
     bits[k] = bit;
@@ -91,7 +91,7 @@ TEST(MLS, EveryOrderFollowsItsRecurrenceAndPeriod) {
     EXPECT_EQ(bits[static_cast<std::size_t>(order - 1)], 0);
 
     const std::vector<int> taps = tapsOf(polynomial);
-    for (std::size_t k = static_cast<std::size_t>(order); k < bits.size(); ++k) {
+    for (auto k = static_cast<std::size_t>(order); k < bits.size(); ++k) {
       int expected = 0;
       for (int t : taps) expected ^= bits[k - static_cast<std::size_t>(t)];
       ASSERT_EQ(bits[k], expected) << "value " << k;

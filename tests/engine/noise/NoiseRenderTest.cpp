@@ -69,18 +69,27 @@ TEST(ZEBNoiseSignal, EachSignalPansWithItsOwnLevelAndTheSharedPanType) {
   noise->setPanValueMLS(0.5);
   noise->setSignalAmplitudePsRand(0.4);
   noise->setPanValuePsRand(-1.0);
-  for (int32_t type : {kPanLinearSplit, kPanBalance}) {
-    ASSERT_TRUE(noise->setPanType(type));
-    double expected[2];
+  // MLS at 0.8, pan 0.5; pseudo-random at 0.4, fully on channel 1. The linear
+  // split halves (1 -/+ pan); the balance keeps the full level on the side the
+  // pan leans to.
+  struct Case {
+    int32_t panType;
+    double mls[2];
+    double psRand[2];
+  };
+  const Case cases[] = {
+      {kPanLinearSplit, {0.2, 0.6}, {0.4, 0.0}},
+      {kPanBalance, {0.4, 0.8}, {0.4, 0.0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(noise->setPanType(c.panType));
     double gains[2];
-    panScale(0.8, 0.5, type, expected);
     noise->getPanScaleMLS(gains);
-    EXPECT_EQ(gains[0], expected[0]) << "type " << type;
-    EXPECT_EQ(gains[1], expected[1]) << "type " << type;
-    panScale(0.4, -1.0, type, expected);
+    EXPECT_DOUBLE_EQ(gains[0], c.mls[0]) << "type " << c.panType;
+    EXPECT_DOUBLE_EQ(gains[1], c.mls[1]) << "type " << c.panType;
     noise->getPanScalePsRand(gains);
-    EXPECT_EQ(gains[0], expected[0]) << "type " << type;
-    EXPECT_EQ(gains[1], expected[1]) << "type " << type;
+    EXPECT_DOUBLE_EQ(gains[0], c.psRand[0]) << "type " << c.panType;
+    EXPECT_DOUBLE_EQ(gains[1], c.psRand[1]) << "type " << c.panType;
   }
 }
 
@@ -277,7 +286,7 @@ TEST(ZEBNoiseSignal, SingleBufferFillStoresAtLevel) {
   noise->setSignalAmplitudeMLS(0.3);
   noise->setPanValueMLS(-1.0);  // ignored here
   noise->setRunningStateMLS(1);
-  std::vector<int32_t> buffer(3 * 100, 12345);
+  std::vector<int32_t> buffer(300, 12345);
   noise->fillBuffer(buffer.data(), 100, 3);
   const int32_t step = truncToInt32(0.3 * 16777216.0);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
@@ -317,7 +326,7 @@ TEST(ZEBNoiseSignal, OneBlockEqualsManyOddBlocks) {
     noise->setRunningStatePsRand(1);
   }
   constexpr int32_t kFrames = 20000;
-  std::vector<int32_t> wholeOut(2 * kFrames, 0), piecesOut(2 * kFrames, 0);
+  std::vector<int32_t> wholeOut(size_t{2} * kFrames, 0), piecesOut(size_t{2} * kFrames, 0);
   whole->fillBufferChannel1(wholeOut.data(), wholeOut.data() + 1, kFrames, 2);
   const int32_t sizes[] = {1, 7, 31, 32, 33, 239, 240, 241, 255, 256, 1023, 4097};
   int32_t done = 0;

@@ -64,9 +64,9 @@ TEST(PinkNoise, SlopeIsMinusThreeDecibelsPerOctaveForEverySignal) {
     SCOPED_TRACE(pinkCase.name);
     const std::vector<double> powers =
         pinkCase.period == 0 ? test::octaveBandPowers(renderPink(pinkCase, kSegment * kSegments),
-                                                         kSampleRate, kSegment, kBands)
-                             : test::periodOctaveBandPowers(
-                                   renderPink(pinkCase, pinkCase.period), kSampleRate, kBands);
+                                                      kSampleRate, kSegment, kBands)
+                             : test::periodOctaveBandPowers(renderPink(pinkCase, pinkCase.period),
+                                                            kSampleRate, kBands);
     // Density level of each octave (power over bandwidth) against the octave
     // number, and its least-squares line.
     std::vector<double> level(kBands);

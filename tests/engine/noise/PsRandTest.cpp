@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TwoPi.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/PsRandLengths.h"
 #include "engine/noise/ZEBNoiseSignal.h"
@@ -57,7 +58,7 @@ std::vector<double> expectedSequence(int32_t n, UnseededDraws& draws) {
   std::vector<Complex> spectrum(static_cast<std::size_t>(n));
   const int32_t half = n / 2;
   for (int32_t k = half - 1; k >= 0; --k) {
-    const auto phase = static_cast<float>((draws.next() - 0.5) * 6.28318530717959);
+    const auto phase = static_cast<float>((draws.next() - 0.5) * kTwoPi);
     spectrum[static_cast<std::size_t>(k)] = {std::cos(phase), std::sin(phase)};
   }
   spectrum[static_cast<std::size_t>(half)] = 1.0;

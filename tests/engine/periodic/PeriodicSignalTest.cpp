@@ -4,13 +4,12 @@
 #include <random>
 
 #include "engine/OutputMix.h"
+#include "engine/TwoPi.h"
 #include "engine/periodic/PhaseSync.h"
 #include "tests/engine/periodic/PeriodicFixture.h"
 
 namespace tonvale::test {
 namespace {
-
-constexpr double kTwoPi = 6.28318530717959;
 
 TEST(ZEBPeriodicSignal, DefaultsAtTheDeviceRate) {
   PeriodicRig rig;
@@ -251,7 +250,7 @@ TEST(ZEBPeriodicSignal, BlockSizesNeverChangeASample) {
     std::mt19937 random(seed);
     std::vector<int32_t> left(40000, 0), right(40000, 0);
     for (int32_t done = 0; done < 40000;) {
-      const int32_t n = std::min<int32_t>(40000 - done, 1 + random() % 3000);
+      const int32_t n = std::min<int32_t>(40000 - done, 1 + static_cast<int32_t>(random() % 3000));
       if (random() % 2 == 0) {
         mixOutput({nullptr, nullptr, odd->generator.get(), nullptr}, left.data() + done,
                   right.data() + done, n, 1);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/TwoPi.h"
 #include "tests/engine/periodic/PeriodicFixture.h"
 
 namespace tonvale::test {
@@ -65,8 +66,8 @@ TEST(PeriodicThreads, OperationsDuringFillsKeepTheLastRelation) {
   ASSERT_GE(fills.load(), seen + 4) << "the render thread stalled";
 
   const double lag = g.phase(0) - g.phase(1);
-  const double quarter = 6.28318530717959 / 4.0;
-  EXPECT_NEAR(std::remainder(lag - quarter, 6.28318530717959), 0.0, 1e-9);
+  const double quarter = kTwoPi / 4.0;
+  EXPECT_NEAR(std::remainder(lag - quarter, kTwoPi), 0.0, 1e-9);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(ZEBSweptSine, TwoChannelFillAddsThroughThePanLawSingleFillStores) {
 
   // Stride 2 into buffers that already hold something: odd words untouched.
   const int32_t frames = 40;
-  std::vector<int32_t> left(2 * frames, 1000), right(2 * frames, -1000);
+  std::vector<int32_t> left(size_t{2} * frames, 1000), right(size_t{2} * frames, -1000);
   sweep->fillBufferChannel1(left.data(), right.data(), frames, 2);
   auto single = makeSweep(setup);
   single->setRunningStateCosine(true);
@@ -233,10 +233,11 @@ TEST(ZEBSweptSine, TwoChannelFillAddsThroughThePanLawSingleFillStores) {
     // Balance law at pan 0.5: channel 1 gets half the level, channel 2 all of
     // it; the cosine at -0.25 the reverse. One truncation step of slack for
     // the reference's other rounding of the phase.
-    EXPECT_NEAR(left[2 * t], 1000 + reference824(0.3 * s + 0.3 * c), 1) << t;
-    EXPECT_NEAR(right[2 * t], -1000 + reference824(0.6 * s + 0.225 * c), 1) << t;
-    EXPECT_EQ(left[2 * t + 1], 1000);
-    EXPECT_EQ(right[2 * t + 1], -1000);
+    const size_t at = size_t{2} * t;
+    EXPECT_NEAR(left[at], 1000 + reference824(0.3 * s + 0.3 * c), 1) << t;
+    EXPECT_NEAR(right[at], -1000 + reference824(0.6 * s + 0.225 * c), 1) << t;
+    EXPECT_EQ(left[at + 1], 1000);
+    EXPECT_EQ(right[at + 1], -1000);
     EXPECT_NEAR(stored[t], reference824(0.6 * s + 0.3 * c), 1) << t;
   }
 }

@@ -112,7 +112,7 @@ TEST(SettingsStore, FloatKeepsSinglePrecisionBeforeAndAfterRestart) {
   TempFolder folder;
   const float written = 0.1f;
   // 0.1f widened exactly; distinct from the double 0.1.
-  const double widened = static_cast<double>(written);
+  const auto widened = static_cast<double>(written);
   ASSERT_NE(widened, 0.1);
   {
     SettingsStore store(folder.file("settings.json"), quietOptions());
