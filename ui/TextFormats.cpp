@@ -12,7 +12,7 @@ std::string fixedText(double value, int decimals) {
   const auto [end, error] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (error != std::errc()) return {};
-  return std::string(buffer, end);
+  return {buffer, end};
 }
 
 std::string frequencyText(double hertz) {
