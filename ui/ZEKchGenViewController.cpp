@@ -10,6 +10,7 @@ ZEKchGenViewController::ZEKchGenViewController(SettingsStore& userDefaults)
     : userDefaults_(userDefaults), title_("ZEKchGenViewController") {}
 
 ZEKchGenViewController::~ZEKchGenViewController() {
+  for (const auto& disconnect : disconnections_) disconnect();
   if (observingKeyboard_ && outlets_.keyboardNotices != nullptr) {
     outlets_.keyboardNotices->removeObserver(*this);
   }
@@ -122,27 +123,36 @@ void ZEKchGenViewController::setTitle(std::string title) {
 }
 
 void ZEKchGenViewController::connectAction(TextField* field) {
-  if (field != nullptr) field->setAction([this](TextField* sender) { textFieldAction(sender); });
+  if (field == nullptr) return;
+  field->setAction([this](TextField* sender) { textFieldAction(sender); });
+  disconnections_.emplace_back([field] { field->setAction(nullptr); });
 }
 
 void ZEKchGenViewController::connectAction(Slider* slider) {
-  if (slider != nullptr) slider->setAction([this](Slider* sender) { sliderAction(sender); });
+  if (slider == nullptr) return;
+  slider->setAction([this](Slider* sender) { sliderAction(sender); });
+  disconnections_.emplace_back([slider] { slider->setAction(nullptr); });
 }
 
 void ZEKchGenViewController::connectAction(SegmentedControl* control) {
-  if (control != nullptr) {
-    control->setAction([this](SegmentedControl* sender) { segmentAction(sender); });
-  }
+  if (control == nullptr) return;
+  control->setAction([this](SegmentedControl* sender) { segmentAction(sender); });
+  disconnections_.emplace_back([control] { control->setAction(nullptr); });
 }
 
 void ZEKchGenViewController::connectAction(Switch* control) {
-  if (control != nullptr) control->setAction([this](Switch* sender) { switchAction(sender); });
+  if (control == nullptr) return;
+  control->setAction([this](Switch* sender) { switchAction(sender); });
+  disconnections_.emplace_back([control] { control->setAction(nullptr); });
 }
 
 void ZEKchGenViewController::adoptTextField(TextField* field) {
   if (field == nullptr) return;
   field->setDelegate(this);
   field->setFont(systemFontOfSize(kTextFieldFontSize));
+  disconnections_.emplace_back([field, this] {
+    if (field->delegate() == this) field->setDelegate(nullptr);
+  });
 }
 
 void ZEKchGenViewController::setTabBadge(std::optional<std::string> badge) {

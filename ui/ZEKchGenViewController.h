@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ZEBGenerator.h"
 #include "platform/settings/SettingsStore.h"
@@ -56,7 +58,9 @@ class ZEKchGenViewController : public TextFieldDelegate, public KeyboardObserver
   explicit ZEKchGenViewController(SettingsStore& userDefaults);
   ZEKchGenViewController(const ZEKchGenViewController&) = delete;
   ZEKchGenViewController& operator=(const ZEKchGenViewController&) = delete;
-  // Stops hearing the keyboard.
+  // Stops hearing the keyboard, and leaves its controls with no action and no
+  // delegate, so a control that reports late (a field losing focus while the
+  // window closes) reaches nothing.
   ~ZEKchGenViewController() override;
 
   // As the layout does: keeps the controls and connects the level and pan
@@ -140,6 +144,8 @@ class ZEKchGenViewController : public TextFieldDelegate, public KeyboardObserver
   bool levelTextEditing_ = false;
   bool panTextEditing_ = false;
   bool observingKeyboard_ = false;
+  // What the destructor undoes: each connected action and adopted field.
+  std::vector<std::function<void()>> disconnections_;
 };
 
 }  // namespace tonvale

@@ -13,9 +13,9 @@ constexpr Rect kMovedUp{0.0, 20.0 - 148.0, 320.0, 411.0 + 148.0};
 
 // The base screen with its level and pan controls and one field of another
 // kind, as a layout connects them.
-class GenScreenKeyboard : public testing::Test {
+class GenScreenBase : public testing::Test {
  protected:
-  GenScreenKeyboard() : screen(std::make_unique<ZEKchGenViewController>(disk.store())) {
+  GenScreenBase() : screen(std::make_unique<ZEKchGenViewController>(disk.store())) {
     ZEKchGenViewController::Outlets outlets;
     ui.connect(outlets);
     screen->connectOutlets(outlets);
@@ -30,7 +30,7 @@ class GenScreenKeyboard : public testing::Test {
   std::unique_ptr<ZEKchGenViewController> screen;
 };
 
-TEST_F(GenScreenKeyboard, EditingTheLevelMovesTheViewUpOnceAndBackWhenTheKeyboardHides) {
+TEST_F(GenScreenBase, EditingTheLevelMovesTheViewUpOnceAndBackWhenTheKeyboardHides) {
   ASSERT_TRUE(ui.levelTextField.userBeginsEditing());
   EXPECT_TRUE(screen->levelTextEditing());
   ui.keyboardNotices.postKeyboardWillShow();
@@ -54,7 +54,7 @@ TEST_F(GenScreenKeyboard, EditingTheLevelMovesTheViewUpOnceAndBackWhenTheKeyboar
   EXPECT_EQ(ui.viewAnimation.committed().size(), 2u);
 }
 
-TEST_F(GenScreenKeyboard, AnotherFieldNeverMovesTheViewUpAndBringsItDown) {
+TEST_F(GenScreenBase, AnotherFieldNeverMovesTheViewUpAndBringsItDown) {
   ASSERT_TRUE(otherField.userBeginsEditing());
   ui.keyboardNotices.postKeyboardWillShow();
   EXPECT_EQ(ui.view.frame(), kInPlace);
@@ -71,7 +71,7 @@ TEST_F(GenScreenKeyboard, AnotherFieldNeverMovesTheViewUpAndBringsItDown) {
   EXPECT_EQ(ui.view.frame(), kInPlace);
 }
 
-TEST_F(GenScreenKeyboard, OnlyAShownScreenHearsTheKeyboard) {
+TEST_F(GenScreenBase, OnlyAShownScreenHearsTheKeyboard) {
   EXPECT_EQ(ui.keyboardNotices.observerCount(), 1u);
   screen->viewWillDisappear(false);
   EXPECT_EQ(ui.keyboardNotices.observerCount(), 0u);
@@ -83,14 +83,24 @@ TEST_F(GenScreenKeyboard, OnlyAShownScreenHearsTheKeyboard) {
   EXPECT_EQ(ui.keyboardNotices.observerCount(), 0u) << "a destroyed screen hears nothing";
 }
 
-TEST_F(GenScreenKeyboard, TheLayoutsArePortraitOnly) {
+TEST_F(GenScreenBase, ADestroyedScreenLeavesItsControlsDisconnected) {
+  EXPECT_TRUE(ui.levelTextField.hasAction());
+  EXPECT_EQ(ui.levelTextField.delegate(), screen.get());
+  screen.reset();
+  EXPECT_FALSE(ui.levelTextField.hasAction());
+  EXPECT_FALSE(ui.panSlider.hasAction());
+  EXPECT_EQ(ui.levelTextField.delegate(), nullptr);
+  ui.levelTextField.userEnters("50");  // a late report reaches nothing
+}
+
+TEST_F(GenScreenBase, TheLayoutsArePortraitOnly) {
   EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(1));
   for (int32_t orientation : {0, 2, 3, 4}) {
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(orientation)) << orientation;
   }
 }
 
-TEST_F(GenScreenKeyboard, TheBaseActionsOnlyLog) {
+TEST_F(GenScreenBase, TheBaseActionsOnlyLog) {
   MemorySegmentedControl segments;
   segments.setSelectedSegmentIndex(2);
   MemoryPageControl pages;
