@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
+
 namespace tonvale {
 
 // What supplies a device's output: the controller's output mix, or the command
@@ -13,7 +15,7 @@ class AudioDataSource {
   // buffers the device has just cleared, frames lying bufferIndexOffset samples
   // apart. Must not allocate, block or lock.
   virtual void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                                  uint32_t bufferIndexOffset) noexcept = 0;
+                                  uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING = 0;
 };
 
 // What receives one captured input channel.

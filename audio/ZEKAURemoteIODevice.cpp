@@ -115,7 +115,11 @@ void ZEKAURemoteIODevice::createUnit() {
     throwIfError(backend_.openOutputUnit(aurioUnit_), "couldn't open the remote I/O unit");
     AURenderCallbackStruct* callback = nullptr;
     if (handleInput_) {
+      // Capture is not nonblocking (see HandleRemoteIOInput), so the compiler
+      // is told that this one callback is given to the unit as it is.
+      TONVALE_ALLOW_BLOCKING_BEGIN
       renderInputCallbackStruct_ = {HandleRemoteIOInput, this};
+      TONVALE_ALLOW_BLOCKING_END
       callback = &renderInputCallbackStruct_;
     } else {
       renderOutputCallbackStruct_ = {HandleRemoteIOOutput, this};

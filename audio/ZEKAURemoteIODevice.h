@@ -11,6 +11,7 @@
 #include "audio/DeviceSettings.h"
 #include "audio/ZEKIODevice.h"
 #include "audio/backend/OutputUnit.h"
+#include "base/RealtimeSafety.h"
 
 namespace tonvale {
 
@@ -78,7 +79,7 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   // render thread; hands each captured channel to its data destination.
   void routeDataInBufferList() noexcept;
   // render thread; render mode's work for one block.
-  void fillOutputBuffers(AudioBufferList* ioData) noexcept;
+  void fillOutputBuffers(AudioBufferList* ioData) noexcept TONVALE_NONBLOCKING;
 
   const CaptureBufferList* mInputBuffer() const noexcept { return mInputBuffer_.get(); }
   const CAStreamBasicDescription& deviceDataFormat() const noexcept { return deviceDataFormat_; }
@@ -106,7 +107,8 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
 
   friend OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                                        const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
-                                       uint32_t inNumberFrames, AudioBufferList* ioData);
+                                       uint32_t inNumberFrames,
+                                       AudioBufferList* ioData) TONVALE_NONBLOCKING;
   friend OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                                       const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
                                       uint32_t inNumberFrames, AudioBufferList* ioData);
@@ -137,9 +139,15 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   bool isAudioSessionInterrupted_ = false;
 };
 
+// The render entry of render mode: clears both buffers and lets the first data
+// source fill them. Nonblocking, down to every generator.
 OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                               const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
-                              uint32_t inNumberFrames, AudioBufferList* ioData);
+                              uint32_t inNumberFrames, AudioBufferList* ioData) TONVALE_NONBLOCKING;
+// The capture mode's callback, which no part of the app selects. It may size
+// its capture buffers on the render thread when a unit asks for more frames
+// than it announced, as the device's capture contract has it, so it is not
+// marked nonblocking.
 OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                              const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
                              uint32_t inNumberFrames, AudioBufferList* ioData);

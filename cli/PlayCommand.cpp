@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/backend/PortAudioBackend.h"
+#include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/StopRequest.h"
@@ -28,7 +29,7 @@ class TimedSource : public AudioDataSource {
 
   // render thread
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept override {
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override {
     if (remaining_ < 0) {
       rig_.render(channel1, channel2, numberOfFrames, bufferIndexOffset);
       return;

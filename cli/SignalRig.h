@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "audio/AudioDataSource.h"
+#include "base/RealtimeSafety.h"
 #include "cli/NoiseOptions.h"
 #include "cli/PeriodicOptions.h"
 #include "cli/SweepOptions.h"
@@ -32,9 +33,10 @@ class SignalRig : public AudioDataSource {
 
   // render thread; adds the next frames of every signal that is on into the
   // two (cleared) buffers.
-  void render(int32_t* channel1, int32_t* channel2, int32_t frames, uint32_t stride) noexcept;
+  void render(int32_t* channel1, int32_t* channel2, int32_t frames,
+              uint32_t stride) noexcept TONVALE_NONBLOCKING;
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
-                          uint32_t bufferIndexOffset) noexcept override {
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override {
     render(channel1, channel2, numberOfFrames, bufferIndexOffset);
   }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/backend/AudioStatus.h"
+#include "base/RealtimeSafety.h"
 
 namespace tonvale {
 
@@ -71,10 +72,12 @@ struct AudioTimeStamp {
 using AudioUnitRenderActionFlags = uint32_t;
 
 // A render callback: client data, action flags, time stamp, bus number, frame
-// count, buffer list. Runs on the render thread.
+// count, buffer list. Runs on the render thread, so it must be nonblocking,
+// and the compiler holds every callback given to a unit to that.
 using AURenderCallback = OSStatus (*)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
                                       const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
-                                      uint32_t inNumberFrames, AudioBufferList* ioData);
+                                      uint32_t inNumberFrames,
+                                      AudioBufferList* ioData) TONVALE_NONBLOCKING;
 
 struct AURenderCallbackStruct {
   AURenderCallback inputProc = nullptr;

@@ -131,7 +131,8 @@ class OfflineOutputUnit : public OutputUnit {
     return kAudioUnitInvalidProperty;  // no input
   }
 
-  OSStatus pull(uint32_t frames, const int32_t*& channel1, const int32_t*& channel2) noexcept {
+  OSStatus pull(uint32_t frames, const int32_t*& channel1,
+                const int32_t*& channel2) noexcept TONVALE_NONBLOCKING {
     if (disposed_) return kAudioUnitDisposed;
     if (!initialized_) return kAudioUnitNotInitialized;
     if (!started_) return kAudioSessionNotActiveError;
@@ -183,7 +184,7 @@ OSStatus OfflineBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
 }
 
 OSStatus OfflineBackend::pull(uint32_t frames, const int32_t*& channel1,
-                              const int32_t*& channel2) noexcept {
+                              const int32_t*& channel2) noexcept TONVALE_NONBLOCKING {
   if (currentUnit_ == nullptr) return kAudioUnitNotInitialized;
   return currentUnit_->pull(frames, channel1, channel2);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/backend/OutputUnit.h"
+#include "base/RealtimeSafety.h"
 
 namespace tonvale {
 
@@ -31,7 +32,8 @@ class OfflineBackend : public AudioBackend {
   // through the unit last opened, which must be initialised and started. On
   // success the two channels are at `channel1` and `channel2`, valid until the
   // next pull.
-  OSStatus pull(uint32_t frames, const int32_t*& channel1, const int32_t*& channel2) noexcept;
+  OSStatus pull(uint32_t frames, const int32_t*& channel1,
+                const int32_t*& channel2) noexcept TONVALE_NONBLOCKING;
   uint32_t maximumFramesPerSlice() const noexcept { return maximumFramesPerSlice_; }
 
  private:

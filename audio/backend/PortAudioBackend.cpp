@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "audio/backend/OutputConversion.h"
+#include "base/RealtimeSafety.h"
 
 namespace tonvale {
 namespace {
@@ -363,9 +364,11 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
  private:
+  // The render thread's entry from PortAudio.
   static int streamCallback(const void* /*input*/, void* output, unsigned long frameCount,
                             const PaStreamCallbackTimeInfo* timeInfo,
-                            PaStreamCallbackFlags statusFlags, void* userData) {
+                            PaStreamCallbackFlags statusFlags,
+                            void* userData) noexcept TONVALE_NONBLOCKING {
     return static_cast<PortAudioOutputUnit*>(userData)->renderStream(
         static_cast<void**>(output), static_cast<uint32_t>(frameCount), timeInfo, statusFlags);
   }
@@ -376,7 +379,7 @@ class PortAudioOutputUnit : public OutputUnit {
 
   // render thread; allocates nothing, takes no lock.
   int renderStream(void** output, uint32_t frameCount, const PaStreamCallbackTimeInfo* timeInfo,
-                   PaStreamCallbackFlags statusFlags) noexcept {
+                   PaStreamCallbackFlags statusFlags) noexcept TONVALE_NONBLOCKING {
     if ((statusFlags & paOutputUnderflow) != 0) {
       backend_.underflows_.fetch_add(1, std::memory_order_relaxed);
     }

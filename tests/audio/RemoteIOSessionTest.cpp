@@ -63,7 +63,10 @@ TEST(RemoteIOSession, CreationInCaptureModeEnablesInputAndSizesTheCaptureBuffers
   EXPECT_NE(std::find(calls.begin(), calls.end(), "session.setCategory plar"), calls.end());
   ScriptedOutputUnit* unit = scripted.backend.unit();
   EXPECT_TRUE(unit->inputEnabled());
-  EXPECT_EQ(unit->renderCallback().inputProc, &HandleRemoteIOInput);
+  // The capture callback is not nonblocking, so it is a pointer of another type.
+  using AnyFunction = void (*)();
+  EXPECT_EQ(reinterpret_cast<AnyFunction>(unit->renderCallback().inputProc),
+            reinterpret_cast<AnyFunction>(&HandleRemoteIOInput));
   EXPECT_NE(std::find(calls.begin(), calls.end(), "unit2.setStreamFormat output 1"), calls.end());
   ASSERT_NE(device.mInputBuffer(), nullptr);
   const AudioBufferList* capture = device.mInputBuffer()->list();

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "audio/AudioDataSource.h"
+#include "audio/backend/OfflineBackend.h"
 #include "base/RealtimeSafety.h"
+#include "cli/CommandLineDevice.h"
 #include "engine/OutputMix.h"
 #include "engine/ZEBMasterOutput.h"
 #include "engine/noise/PsRandLengths.h"
@@ -25,7 +29,7 @@ namespace tonvale {
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr int32_t kLargestBlock = 4096;
+constexpr uint32_t kLargestBlock = 4096;
 // The build that checks real-time safety drives the full count; the others
 // (AddressSanitizer, ThreadSanitizer) run the same test shorter, for what they
 // check: memory and the threads' sharing of the parameters.
@@ -40,15 +44,6 @@ uint32_t testSeed() {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
   }
   return std::random_device{}();
-}
-
-// What the device's callback does with the mix: clear both buffers, then let
-// every generator add into them.
-void renderCallback(const MixSources& sources, int32_t* channel1, int32_t* channel2,
-                    int32_t frames) noexcept TONVALE_NONBLOCKING {
-  std::fill_n(channel1, frames, 0);
-  std::fill_n(channel2, frames, 0);
-  mixOutput(sources, channel1, channel2, frames, 1);
 }
 
 // The sweep screen's part, on the main thread: a single sweep that ended is
@@ -90,6 +85,20 @@ struct EveryGenerator {
   }
 
   MixSources sources() const { return {noise.get(), sweep.get(), periodic.get(), master.get()}; }
+};
+
+// The device's data source, as the desktop app's controller is one: the
+// output mix of every generator.
+class MixSource final : public AudioDataSource {
+ public:
+  explicit MixSource(const MixSources& sources) : sources_(sources) {}
+  void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
+                          uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override {
+    mixOutput(sources_, channel1, channel2, numberOfFrames, bufferIndexOffset);
+  }
+
+ private:
+  MixSources sources_;
 };
 
 // One random change of one parameter, as a user's touch on a screen makes it,
@@ -183,9 +192,10 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
   }
 }
 
-// The render path driven as the device drives it, block after block of any
-// size from 1 to 4096 frames, while another thread changes every parameter at
-// random and takes the sweep's end notices. Built with RealtimeSanitizer, any
+// The render path from the unit's callback, HandleRemoteIOOutput, through the
+// device and the mix to every generator, pulled block after block of any size
+// from 1 to 4096 frames, while another thread changes every parameter at random
+// and takes the sweep's end notices. Built with RealtimeSanitizer, any
 // allocation, lock (but dataLock's) or blocking call on the way stops the
 // process.
 TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
@@ -197,6 +207,13 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   QueuedSweepEndNotifier<MainThreadQueue> notifier(queue);
   generators.sweep->setDelegate(&restarter);
   generators.sweep->setSweepEndNotifier(&notifier);
+
+  MixSource source(generators.sources());
+  OfflineBackend backend(kLargestBlock);
+  cli::CommandLineDevice output(backend, std::string(), kRate);
+  output.device().addDataSource(&source);
+  output.device().setIsRunning(true);
+  ASSERT_TRUE(output.device().isRunning());
 
   std::atomic<bool> rendering{true};
   std::atomic<int> changes{0};
@@ -212,24 +229,26 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   });
 
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int32_t> blockSize(1, kLargestBlock);
-  std::vector<int32_t> channel1(kLargestBlock);
-  std::vector<int32_t> channel2(kLargestBlock);
-  const MixSources sources = generators.sources();
+  std::uniform_int_distribution<uint32_t> blockSize(1, kLargestBlock);
   int64_t frames = 0;
+  int failures = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int callback = 0; callback < kCallbacks; ++callback) {
-    const int32_t count = blockSize(random);
-    renderCallback(sources, channel1.data(), channel2.data(), count);
+    const uint32_t count = blockSize(random);
+    const int32_t* channel1 = nullptr;
+    const int32_t* channel2 = nullptr;
+    failures += backend.pull(count, channel1, channel2) != kNoErr ? 1 : 0;
     frames += count;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rendering.store(false);
   mainThread.join();
+  output.device().setIsRunning(false);
 
   std::printf("%d callbacks, %lld frames in %.1f s, %d parameter changes, %d sweep ends\n",
               kCallbacks, static_cast<long long>(frames), seconds, changes.load(), restarter.ends);
+  EXPECT_EQ(failures, 0);
   EXPECT_GT(changes.load(), 100) << "the parameters hardly changed during the run";
 }
 
