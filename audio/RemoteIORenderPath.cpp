@@ -6,6 +6,7 @@
 
 #include "audio/CAXException.h"
 #include "audio/ZEKAURemoteIODevice.h"
+#include "base/FlushDenormals.h"
 
 namespace tonvale {
 namespace {
@@ -28,6 +29,8 @@ void copyBuffer(const AudioBuffer& from, AudioBuffer& to) noexcept {
 OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* /*ioActionFlags*/,
                               const AudioTimeStamp* /*inTimeStamp*/, uint32_t /*inBusNumber*/,
                               uint32_t /*inNumberFrames*/, AudioBufferList* ioData) {
+  // For this callback only: the render thread belongs to the backend.
+  const FlushDenormalsScope flushDenormals;
   auto* device = static_cast<ZEKAURemoteIODevice*>(inRefCon);
   if (device == nullptr || ioData == nullptr || ioData->numberBuffers == 0) {
     return kRenderCallbackInvalidCall;
