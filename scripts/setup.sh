@@ -9,6 +9,11 @@ packages=(
   libcli11-dev nlohmann-json3-dev libsndfile1-dev portaudio19-dev
   python3 sox libfftw3-dev
   clang-format clang-tidy
+  # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without
+  # one every text shows as boxes, with no warning), and Xvfb for the GUI tests'
+  # screenshots in a real window.
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  fonts-dejavu-core xvfb xauth
 )
 
 missing=()
