@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QPointer>
+#include <QListWidget>
 #include <cstdint>
 
 #include "ui/controls/PickerView.h"
 #include "ui/qt/QtView.h"
 
-class QListWidget;
 
 namespace tonvale {
 

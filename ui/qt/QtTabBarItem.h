@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QLabel>
+#include <QTabWidget>
 #include <optional>
 #include <string>
 
 #include "ui/controls/TabBarItem.h"
 
-class QLabel;
-class QTabWidget;
-class QWidget;
 
 namespace tonvale {
 

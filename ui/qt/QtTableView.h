@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QLabel>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,7 +14,6 @@
 #include "ui/qt/QtControls.h"
 #include "ui/qt/QtView.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace tonvale {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <QNetworkReply>
+#include <QTextBrowser>
+
+class QNetworkAccessManager;
 #include <QUrl>
 #include <string>
 #include <string_view>
@@ -10,9 +14,6 @@
 #include "ui/qt/AppAddress.h"
 #include "ui/qt/QtView.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTextBrowser;
 
 namespace tonvale {
 
