@@ -111,9 +111,9 @@ OSStatus ZEKAURemoteIODevice::renderCapture(AudioUnitRenderActionFlags* ioAction
 void ZEKAURemoteIODevice::configureBufferList() {
   try {
     uint32_t frames = 0;
-    throwIfError(aurioUnit_ ? aurioUnit_->getMaximumFramesPerSlice(frames)
-                            : kAudioUnitNotInitialized,
-                 "couldn't get max frames per slice");
+    throwIfError(
+        aurioUnit_ ? aurioUnit_->getMaximumFramesPerSlice(frames) : kAudioUnitNotInitialized,
+        "couldn't get max frames per slice");
     bufferSizeFrames_ = frames;
   } catch (const CAXException&) {
     // The previous size stays.
@@ -129,7 +129,8 @@ void ZEKAURemoteIODevice::configureBufferList() {
   for (uint32_t i = 0; i < count; ++i) {
     AudioBuffer& buffer = mInputBuffer_->buffer(i);
     buffer.numberChannels = nonInterleaved ? 1 : deviceDataFormat_.channelsPerFrame;
-    if (buffer.dataByteSize != bytes || buffer.data == nullptr) mInputBuffer_->resizeSamples(i, bytes);
+    if (buffer.dataByteSize != bytes || buffer.data == nullptr)
+      mInputBuffer_->resizeSamples(i, bytes);
   }
 }
 
@@ -155,8 +156,9 @@ void ZEKAURemoteIODevice::routeDataInBufferList() noexcept {
   for (uint32_t k = 0; k < channels; ++k) {
     AudioDataDestination* destination = dataDestinationAt(k);
     if (destination == nullptr) continue;
-    destination->addData(static_cast<const std::byte*>(interleaved.data) + std::size_t{k} * sampleBytes,
-                         frames, channels);
+    destination->addData(
+        static_cast<const std::byte*>(interleaved.data) + std::size_t{k} * sampleBytes, frames,
+        channels);
   }
 }
 

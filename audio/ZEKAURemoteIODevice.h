@@ -86,7 +86,9 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   void setHandleInput(bool handleInput) noexcept { handleInput_ = handleInput; }
   OutputUnit* aurioUnit() const noexcept { return aurioUnit_.get(); }
   bool playThrough() const noexcept { return playThrough_.load(std::memory_order_relaxed) != 0; }
-  void setPlayThrough(bool on) noexcept { playThrough_.store(on ? 1 : 0, std::memory_order_relaxed); }
+  void setPlayThrough(bool on) noexcept {
+    playThrough_.store(on ? 1 : 0, std::memory_order_relaxed);
+  }
   bool aurioRunning() const noexcept { return aurioRunning_.load(std::memory_order_relaxed) != 0; }
   void setAurioRunning(bool running) noexcept {
     aurioRunning_.store(running ? 1 : 0, std::memory_order_relaxed);
@@ -98,8 +100,8 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   void setAppDelegate(AudioDeviceNotices* delegate) noexcept { appDelegate_ = delegate; }
 
   // The session's listeners; the client data is the device. Main thread.
-  static void propListener(void* inClientData, AudioSessionPropertyID inID,
-                           uint32_t inDataSize, const void* inData);
+  static void propListener(void* inClientData, AudioSessionPropertyID inID, uint32_t inDataSize,
+                           const void* inData);
   static void aurioInterruptionListener(void* inClientData, uint32_t inInterruption);
 
   friend OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,

@@ -28,16 +28,16 @@ void ZEKIODevice::setChannelAvailable(bool available, uint32_t channel) {
   const bool selected = isChannelAvailable(channel);
   if (!available) {
     if (!selected) return;
-    availableChannels_.erase(std::find(availableChannels_.begin(), availableChannels_.end(), channel));
+    availableChannels_.erase(
+        std::find(availableChannels_.begin(), availableChannels_.end(), channel));
     return;
   }
   if (selected || channel >= numberOfInputChannels()) return;
   // The first entry greater than the channel is where it goes, which keeps the
   // list ascending.
-  availableChannels_.insert(
-      std::find_if(availableChannels_.begin(), availableChannels_.end(),
-                   [channel](uint32_t entry) { return entry > channel; }),
-      channel);
+  availableChannels_.insert(std::find_if(availableChannels_.begin(), availableChannels_.end(),
+                                         [channel](uint32_t entry) { return entry > channel; }),
+                            channel);
 }
 
 void ZEKIODevice::removeDataDestination(AudioDataDestination* destination) {

@@ -79,7 +79,9 @@ class ZEKIODevice {
   virtual void setNumberOfInputChannels(uint32_t channels) noexcept {
     numberOfInputChannels_.store(channels, std::memory_order_relaxed);
   }
-  uint32_t ioBufferLength() const noexcept { return ioBufferLength_.load(std::memory_order_relaxed); }
+  uint32_t ioBufferLength() const noexcept {
+    return ioBufferLength_.load(std::memory_order_relaxed);
+  }
   void setIoBufferLength(uint32_t frames) noexcept {
     ioBufferLength_.store(frames, std::memory_order_relaxed);
   }

@@ -54,7 +54,8 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
   std::vector<OutputDeviceInfo> devices;
   std::string problem;
   if (!backend.listOutputDevices(devices, problem)) throw RuntimeFailure(problem);
-  const bool isIndex = !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
+  const bool isIndex =
+      !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
   for (const OutputDeviceInfo& device : devices) {
     if (isIndex ? std::to_string(device.index) == choice : device.name == choice) {
       return device.name;
@@ -114,7 +115,8 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
 
 int runPlay(const PlayOptions& options) {
   PortAudioBackend backend(options.framesPerBuffer);
-  const std::string chosen = options.device.empty() ? std::string() : outputNamed(backend, options.device);
+  const std::string chosen =
+      options.device.empty() ? std::string() : outputNamed(backend, options.device);
   CommandLineDevice output(backend, chosen, options.sampleRate);
   ZEKAURemoteIODevice& device = output.device();
   const std::optional<OutputInUse> opened = backend.outputInUse();

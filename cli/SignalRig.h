@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/AudioDataSource.h"
 #include "cli/NoiseOptions.h"
 #include "cli/PeriodicOptions.h"
-#include "audio/AudioDataSource.h"
 #include "cli/SweepOptions.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/ZEBMasterOutput.h"

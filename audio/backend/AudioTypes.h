@@ -41,7 +41,9 @@ struct CAStreamBasicDescription {
   uint32_t bitsPerChannel = 0;
   uint32_t reserved = 0;
 
-  bool isNonInterleaved() const noexcept { return (formatFlags & kFormatFlagIsNonInterleaved) != 0; }
+  bool isNonInterleaved() const noexcept {
+    return (formatFlags & kFormatFlagIsNonInterleaved) != 0;
+  }
   bool operator==(const CAStreamBasicDescription&) const = default;
 };
 
@@ -51,8 +53,8 @@ constexpr CAStreamBasicDescription canonicalOutputFormat(double sampleRate) noex
   CAStreamBasicDescription format;
   format.sampleRate = sampleRate;
   format.formatID = kAudioFormatLinearPCM;
-  format.formatFlags = kFormatFlagIsSignedInteger | kFormatFlagIsNonInterleaved |
-                       (24u << kFormatFlagsFractionShift);
+  format.formatFlags =
+      kFormatFlagIsSignedInteger | kFormatFlagIsNonInterleaved | (24u << kFormatFlagsFractionShift);
   format.bytesPerPacket = 4;
   format.framesPerPacket = 1;
   format.bytesPerFrame = 4;

@@ -1,5 +1,6 @@
 #include "audio/backend/OfflineBackend.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace tonvale {
@@ -125,7 +126,8 @@ class OfflineOutputUnit : public OutputUnit {
     return kNoErr;
   }
   OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/, AudioBufferList* /*data*/) noexcept override {
+                  uint32_t /*bus*/, uint32_t /*frames*/,
+                  AudioBufferList* /*data*/) noexcept override {
     return kAudioUnitInvalidProperty;  // no input
   }
 
@@ -159,7 +161,8 @@ class OfflineOutputUnit : public OutputUnit {
   AudioBuffer buffers_[2];
   uint64_t framesRendered_ = 0;
   bool initialized_ = false;
-  bool started_ = false;
+  // Started and stopped on the main thread while a renderer may be pulling.
+  std::atomic<bool> started_{false};
   bool disposed_ = false;
 };
 

@@ -342,7 +342,8 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
   OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/, AudioBufferList* /*data*/) noexcept override {
+                  uint32_t /*bus*/, uint32_t /*frames*/,
+                  AudioBufferList* /*data*/) noexcept override {
     return kAudioUnitInvalidProperty;  // nothing is captured
   }
 
@@ -406,7 +407,8 @@ class PortAudioOutputUnit : public OutputUnit {
     }
     if (clipped != 0) backend_.clipped_.fetch_add(clipped, std::memory_order_relaxed);
     backend_.framesPlayed_.fetch_add(frameCount, std::memory_order_relaxed);
-    if (dacTime > 0.0) lastBufferEnd_.store(dacTime + frameCount / rate_, std::memory_order_relaxed);
+    if (dacTime > 0.0)
+      lastBufferEnd_.store(dacTime + frameCount / rate_, std::memory_order_relaxed);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     return paContinue;
   }

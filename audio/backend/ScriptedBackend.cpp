@@ -163,9 +163,9 @@ OSStatus ScriptedOutputUnit::record(const std::string& name, const std::string& 
 }
 
 OSStatus ScriptedOutputUnit::setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) {
-  const OSStatus status = record("setEnableIO", std::string(scopeText(scope)) + " " +
-                                                    std::to_string(element) + " " +
-                                                    std::to_string(enable));
+  const OSStatus status =
+      record("setEnableIO", std::string(scopeText(scope)) + " " + std::to_string(element) + " " +
+                                std::to_string(enable));
   if (status == kNoErr) inputEnabled_ = enable != 0;
   return status;
 }
@@ -227,15 +227,15 @@ OSStatus ScriptedOutputUnit::dispose() {
 OSStatus ScriptedOutputUnit::render(AudioUnitRenderActionFlags* /*actionFlags*/,
                                     const AudioTimeStamp* /*timeStamp*/, uint32_t bus,
                                     uint32_t frames, AudioBufferList* data) noexcept {
-  const OSStatus status =
-      record("render", std::to_string(bus) + " " + std::to_string(frames));
+  const OSStatus status = record("render", std::to_string(bus) + " " + std::to_string(frames));
   if (status != kNoErr) return status;
   if (backend_.captureFill) {
     backend_.captureFill(data);
   } else {
     for (uint32_t i = 0; i < data->numberBuffers; ++i) {
       AudioBuffer& buffer = data->buffers[i];
-      if (buffer.data != nullptr) std::memset(buffer.data, static_cast<int>(i + 1), buffer.dataByteSize);
+      if (buffer.data != nullptr)
+        std::memset(buffer.data, static_cast<int>(i + 1), buffer.dataByteSize);
     }
   }
   return kNoErr;

@@ -20,8 +20,9 @@ struct RampSource : AudioDataSource {
     frames = numberOfFrames;
     stride = bufferIndexOffset;
     for (int32_t i = 0; i < numberOfFrames; ++i) {
-      channel1[i * bufferIndexOffset] += i + 1;
-      channel2[i * bufferIndexOffset] -= i + 1;
+      const std::size_t at = static_cast<std::size_t>(i) * bufferIndexOffset;
+      channel1[at] += i + 1;
+      channel2[at] -= i + 1;
     }
   }
   int calls = 0;
@@ -98,7 +99,8 @@ TEST(RenderPath, TheFrameCountComesFromTheFirstBuffersBytes) {
   device.addDataSource(&source);
   StereoBuffers stereo(1024);
   ASSERT_EQ(stereo.buffers[0].dataByteSize, 4096u);
-  HandleRemoteIOOutput(&device, nullptr, nullptr, 0, 999, &stereo.list);  // the count argument is not used
+  HandleRemoteIOOutput(&device, nullptr, nullptr, 0, 999,
+                       &stereo.list);  // the count argument is not used
   EXPECT_EQ(source.frames, 1024);
 }
 

@@ -103,18 +103,17 @@ TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, SessionStepFailure,
-    testing::Values(SessionFailure{"session.initialize", 0.0, 0, "Audio Input "},
-                    SessionFailure{"session.setActive", 0.0, 0, "Audio Input "},
-                    SessionFailure{"session.setCategory", 0.0, 0, "Audio Input "},
-                    SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input "},
-                    SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input "},
-                    SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0,
-                                   "Audio Input "},
-                    SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input "},
-                    SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0,
-                                   "Audio Input "},
-                    SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input "},
-                    SessionFailure{"", 44100.0, 2, "Headset Mic"}));
+    testing::Values(
+        SessionFailure{"session.initialize", 0.0, 0, "Audio Input "},
+        SessionFailure{"session.setActive", 0.0, 0, "Audio Input "},
+        SessionFailure{"session.setCategory", 0.0, 0, "Audio Input "},
+        SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input "},
+        SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input "},
+        SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0, "Audio Input "},
+        SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input "},
+        SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0, "Audio Input "},
+        SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input "},
+        SessionFailure{"", 44100.0, 2, "Headset Mic"}));
 
 TEST(RemoteIOSession, TheRouteNamesTheDevice) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> routes{
@@ -141,9 +140,9 @@ TEST(RemoteIOSession, TheOutputDeviceAndPreferredRateComeFromTheSettings) {
   const std::vector<std::string>& calls = scripted.backend.calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "session.setPreferredOutputDevice 'USB Audio'"),
             calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(),
-                      "session.setPreferredHardwareSampleRate 96000.000000"),
-            calls.end());
+  EXPECT_NE(
+      std::find(calls.begin(), calls.end(), "session.setPreferredHardwareSampleRate 96000.000000"),
+      calls.end());
   EXPECT_EQ(device.sampleRate(), 96000.0);
 }
 
