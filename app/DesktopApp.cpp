@@ -50,6 +50,8 @@ void DesktopApp::terminate() {
   queueTimer_.stop();
   statusTimer_.stop();
   controller_->applicationWillTerminate();
+  interface_->window().setOnFlip(nullptr);
+  interface_->window().setOnChooseOutput(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
   interface_.reset();

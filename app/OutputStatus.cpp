@@ -51,7 +51,11 @@ std::string statusNotices(const OutputStatus& status) {
     add(count(status.clippedSamples, "sample", "samples") +
         " clipped: the signals add up beyond full scale; lower their levels.");
   }
-  if (!status.settingsProblem.empty()) add(status.settingsProblem);
+  if (!status.settingsProblem.empty()) {
+    std::string sentence = status.settingsProblem;
+    if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    add(sentence + ".");
+  }
   return notices;
 }
 

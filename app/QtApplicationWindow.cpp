@@ -13,6 +13,11 @@ QtApplicationWindow::QtApplicationWindow(MainWindow& window, ZEKInfoViewControll
   window_.setOnTabSelected([this](int index) { tabChanged(index); });
 }
 
+QtApplicationWindow::~QtApplicationWindow() {
+  window_.setOnTabSelected(nullptr);
+  window_.setOnSideShown(nullptr);
+}
+
 void QtApplicationWindow::setTabBarViewControllers(
     const std::vector<ZEKchGenViewController*>& screens) {
   selectingFromCode_ = true;

@@ -17,6 +17,10 @@ class ZEKInfoViewController;
 class QtApplicationWindow final : public ApplicationWindow {
  public:
   QtApplicationWindow(MainWindow& window, ZEKInfoViewController& info);
+  // The window no longer tells this object of tab changes.
+  ~QtApplicationWindow() override;
+  QtApplicationWindow(const QtApplicationWindow&) = delete;
+  QtApplicationWindow& operator=(const QtApplicationWindow&) = delete;
 
   void setTabBarViewControllers(const std::vector<ZEKchGenViewController*>& screens) override;
   int32_t selectedIndex() const override;
