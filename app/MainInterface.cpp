@@ -8,8 +8,7 @@ namespace {
 
 template <typename Outlets>
 void connectBase(Outlets& outlets, QtPlainView& view, QtTabBarItem& tabBarItem,
-                 LevelPanControls& levelPan, KeyboardNotices& keyboard,
-                 ViewAnimation& animation) {
+                 LevelPanControls& levelPan, KeyboardNotices& keyboard, ViewAnimation& animation) {
   outlets.view = &view;
   outlets.tabBarItem = &tabBarItem;
   outlets.keyboardNotices = &keyboard;
@@ -102,9 +101,8 @@ void MainInterface::connectSweep() {
 
 void MainInterface::connectInfo() {
   QtInfoScreenForm& form = *infoForm_;
-  help_.connectOutlets(ZEKHelpWebViewController::Outlets{&form.helpView, &form.helpWebView,
-                                                         &form.helpNavigationItem,
-                                                         &controlFactory_});
+  help_.connectOutlets(ZEKHelpWebViewController::Outlets{
+      &form.helpView, &form.helpWebView, &form.helpNavigationItem, &controlFactory_});
   help_.awakeFromNib();
   info_->connectOutlets(ZEKInfoViewController::Outlets{&form.infoOptionsTableView, &help_,
                                                        &form.navigation, &externalBrowser_});

@@ -40,8 +40,7 @@ std::string statusNotices(const OutputStatus& status) {
   if (!status.running) {
     add(status.problem.empty()
             ? std::string("Audio is stopped; choose an output in the Output menu.")
-            : "Audio is stopped: " + status.problem +
-                  ". Choose an output in the Output menu.");
+            : "Audio is stopped: " + status.problem + ". Choose an output in the Output menu.");
   }
   if (status.underflows > 0) {
     add(count(status.underflows, "underflow", "underflows") +
@@ -53,7 +52,8 @@ std::string statusNotices(const OutputStatus& status) {
   }
   if (!status.settingsProblem.empty()) {
     std::string sentence = status.settingsProblem;
-    if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (sentence[0] >= 'a' && sentence[0] <= 'z')
+      sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     add(sentence + ".");
   }
   return notices;

@@ -63,8 +63,9 @@ class DesktopAppGuiTest final : public QObject {
   }
 
   static QString badgeOf(QtTabBarItem& item) {
-    return item.badgeLabel() != nullptr && item.badgeLabel()->isVisible() ? item.badgeLabel()->text()
-                                                                           : QString();
+    return item.badgeLabel() != nullptr && item.badgeLabel()->isVisible()
+               ? item.badgeLabel()->text()
+               : QString();
   }
 
  private slots:
@@ -81,8 +82,9 @@ class DesktopAppGuiTest final : public QObject {
     DesktopSession session(folder_);
     QtPeriodicScreenForm& form = session.app->interface().periodicForm();
     enter(form.frequencyTextField, QStringLiteral("440"));
-    QCOMPARE(session.app->interface().perSigViewController().zebPeriodicSignal().fundamentalFrequency(),
-             440.0);
+    QCOMPARE(
+        session.app->interface().perSigViewController().zebPeriodicSignal().fundamentalFrequency(),
+        440.0);
     QCOMPARE(static_cast<QLineEdit*>(form.frequencyTextField.widget())->text(),
              QStringLiteral("440.000 Hz"));
     QVERIFY(session.store.synchronize());

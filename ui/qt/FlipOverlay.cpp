@@ -13,10 +13,11 @@ FlipOverlay::FlipOverlay(QWidget* parent)
   animation_->setStartValue(0.0);
   animation_->setEndValue(180.0);
   animation_->setEasingCurve(QEasingCurve::InOutQuad);
-  QObject::connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    angle_ = value.toDouble();
-    update();
-  });
+  QObject::connect(animation_, &QVariantAnimation::valueChanged, this,
+                   [this](const QVariant& value) {
+                     angle_ = value.toDouble();
+                     update();
+                   });
   QObject::connect(animation_, &QVariantAnimation::finished, this, [this] { hide(); });
 }
 

@@ -19,7 +19,7 @@ namespace {
 // large enough to read at a glance.
 const char* const kStyleSheet = R"(
 QWidget[segmented="true"] QPushButton {
-  border: 1px solid #1f5fbf; margin-left: -1px; padding: 4px 10px; min-width: 2.2em;
+  border: 1px solid #1f5fbf; margin-left: -1px; padding: 4px 8px; min-width: 1.6em;
   background: #ffffff; color: #1f5fbf;
 }
 QWidget[segmented="true"] QPushButton:checked { background: #1f5fbf; color: #ffffff; }
@@ -53,7 +53,7 @@ MainWindow::MainWindow()
   tabs_->setDocumentMode(true);
   tabs_->tabBar()->setExpanding(false);
   infoButton_->setObjectName(QStringLiteral("infoButton"));
-  infoButton_->setText(QStringLiteral("\u24d8"));
+  infoButton_->setText(QStringLiteral("Info"));
   infoButton_->setToolTip(QStringLiteral("Information and help"));
   infoButton_->setAutoRaise(true);
   tabs_->setCornerWidget(infoButton_, Qt::TopRightCorner);

@@ -46,8 +46,12 @@ class MainWindow final : public QMainWindow {
 
   void setOnFlip(std::function<void()> onFlip) { onFlip_ = std::move(onFlip); }
   void setOnChooseOutput(std::function<void()> onChoose) { onChooseOutput_ = std::move(onChoose); }
-  void setOnTabSelected(std::function<void(int)> onSelected) { onTabSelected_ = std::move(onSelected); }
-  void setOnSideShown(std::function<void(bool infoShown)> onShown) { onSideShown_ = std::move(onShown); }
+  void setOnTabSelected(std::function<void(int)> onSelected) {
+    onTabSelected_ = std::move(onSelected);
+  }
+  void setOnSideShown(std::function<void(bool infoShown)> onShown) {
+    onSideShown_ = std::move(onShown);
+  }
   // What the flip control and the menu's information entry do.
   void flip() const;
 

@@ -146,8 +146,8 @@ int QtSlider::positionFor(float value) const {
 float QtSlider::valueAt(int position) const {
   if (position <= 0) return minimum_;
   if (position >= positions_) return maximum_;
-  return static_cast<float>(minimum_ + (static_cast<double>(maximum_) - minimum_) * position /
-                                           positions_);
+  return static_cast<float>(minimum_ +
+                            (static_cast<double>(maximum_) - minimum_) * position / positions_);
 }
 
 QtSegmentedControl::QtSegmentedControl(QWidget* container)
@@ -208,9 +208,9 @@ QtImageView::QtImageView(QLabel* label) : QtViewOf<ImageView>(label), label_(lab
 
 void QtImageView::setImageNamed(std::string_view resourceName) {
   imageName_ = resourceName;
-  QImageReader reader(QStringLiteral(":/images/") + QString::fromUtf8(resourceName.data(),
-                                                                     static_cast<qsizetype>(
-                                                                         resourceName.size())));
+  QImageReader reader(
+      QStringLiteral(":/images/") +
+      QString::fromUtf8(resourceName.data(), static_cast<qsizetype>(resourceName.size())));
   const QImage image = reader.read();
   if (image.isNull()) {
     label_->clear();
@@ -219,8 +219,8 @@ void QtImageView::setImageNamed(std::string_view resourceName) {
   // Drawn for twice the view's size, so it stays sharp on a dense screen.
   const qreal ratio = label_->devicePixelRatioF();
   const QSize room = label_->size().isEmpty() ? image.size() / 2 : label_->size();
-  QPixmap pixmap = QPixmap::fromImage(
-      image.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap pixmap =
+      QPixmap::fromImage(image.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pixmap.setDevicePixelRatio(ratio);
   label_->setPixmap(pixmap);
 }

@@ -60,13 +60,12 @@ void QtNavigationController::updateBar() {
   }
   if (bar_.rightSlot == nullptr) return;
   for (QtNavigationItem* item : items_) {
-    QWidget* custom =
-        item->rightBarButtonItemCustomView() != nullptr ? widgetOf(*item->rightBarButtonItemCustomView())
-                                                        : nullptr;
+    QWidget* custom = item->rightBarButtonItemCustomView() != nullptr
+                          ? widgetOf(*item->rightBarButtonItemCustomView())
+                          : nullptr;
     if (custom == nullptr) continue;
     if (custom->parentWidget() != bar_.rightSlot) bar_.rightSlot->layout()->addWidget(custom);
-    custom->setVisible(item->page() == top &&
-                       !item->rightBarButtonItemCustomView()->isHidden());
+    custom->setVisible(item->page() == top && !item->rightBarButtonItemCustomView()->isHidden());
   }
 }
 

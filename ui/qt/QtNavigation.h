@@ -37,7 +37,9 @@ class QtNavigationController final : public NavigationController {
 
   void setTitle(QWidget* page, const QString& title);
   // Called as the first screen comes back on top.
-  void setRootWillAppear(std::function<void()> willAppear) { rootWillAppear_ = std::move(willAppear); }
+  void setRootWillAppear(std::function<void()> willAppear) {
+    rootWillAppear_ = std::move(willAppear);
+  }
   QWidget* topPage() const;
   int depth() const { return static_cast<int>(pages_.size()); }
 

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QPointer>
 #include <QListWidget>
+#include <QPointer>
 #include <cstdint>
 
 #include "ui/controls/PickerView.h"
 #include "ui/qt/QtView.h"
-
 
 namespace tonvale {
 

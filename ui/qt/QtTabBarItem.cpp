@@ -40,9 +40,9 @@ void QtTabBarItem::show() {
     badgeLabel_ = new QLabel(bar);
     badgeLabel_->setObjectName(QStringLiteral("tabBadge"));
     badgeLabel_->setAlignment(Qt::AlignCenter);
-    badgeLabel_->setStyleSheet(QStringLiteral(
-        "QLabel { background: #d0342c; color: white; border-radius: 8px;"
-        " padding: 1px 6px; font-weight: bold; }"));
+    badgeLabel_->setStyleSheet(
+        QStringLiteral("QLabel { background: #d0342c; color: white; border-radius: 8px;"
+                       " padding: 1px 6px; font-weight: bold; }"));
     bar->setTabButton(index, QTabBar::RightSide, badgeLabel_);
   }
   badgeLabel_->setText(QString::fromStdString(*badge_));

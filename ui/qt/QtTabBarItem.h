@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 #include <optional>
 #include <string>
 
 #include "ui/controls/TabBarItem.h"
-
 
 namespace tonvale {
 

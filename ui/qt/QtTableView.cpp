@@ -83,7 +83,7 @@ ImageView* QtTableViewCell::imageViewWithTag(int32_t tag) {
 
 void QtTableViewCell::setAccessoryType(int32_t type) {
   accessory_->setText(type == kTableViewCellAccessoryDisclosureIndicator ? QStringLiteral("\u203a")
-                                                                          : QString());
+                                                                         : QString());
 }
 
 void QtTableViewCell::setSelected(bool selected) {
@@ -192,7 +192,8 @@ void QtTableView::cellClicked(QtTableViewCell* cell) {
 }
 
 void QtTableView::showSelection() {
-  for (const ShownRow& row : shown_) row.cell->setSelected(selected_ && *selected_ == row.indexPath);
+  for (const ShownRow& row : shown_)
+    row.cell->setSelected(selected_ && *selected_ == row.indexPath);
 }
 
 }  // namespace tonvale

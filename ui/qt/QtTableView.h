@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -15,13 +15,12 @@ namespace qtview {
 void setFrame(QWidget* widget, const Rect& frame) {
   if (widget == nullptr) return;
   const QWidget* parent = widget->parentWidget();
-  if (parent != nullptr && parent->layout() != nullptr &&
-      parent->layout()->indexOf(widget) >= 0) {
+  if (parent != nullptr && parent->layout() != nullptr && parent->layout()->indexOf(widget) >= 0) {
     return;  // the layout places it
   }
-  widget->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
-                      static_cast<int>(std::lround(frame.width)),
-                      static_cast<int>(std::lround(frame.height)));
+  widget->setGeometry(
+      static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
+      static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
 }
 
 bool hasSubview(const QWidget* parent, const View& view) {

@@ -20,7 +20,7 @@ bool isLocal(const QUrl& address) {
 
 QString localPath(const QUrl& address) {
   return address.scheme() == QStringLiteral("qrc") ? QStringLiteral(":") + address.path()
-                                                    : address.toLocalFile();
+                                                   : address.toLocalFile();
 }
 
 bool sameDocument(const QUrl& a, const QUrl& b) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTextBrowser>
 
 class QNetworkAccessManager;
@@ -13,7 +13,6 @@ class QNetworkAccessManager;
 #include "ui/controls/WebView.h"
 #include "ui/qt/AppAddress.h"
 #include "ui/qt/QtView.h"
-
 
 namespace tonvale {
 
