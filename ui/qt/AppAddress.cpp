@@ -12,7 +12,7 @@ ManualLocation ManualLocation::besideBinary(const QString& binaryFolder) {
 QUrl ManualLocation::resolve(std::string_view address) const {
   const QString text =
       QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())).trimmed();
-  const QUrl given(text);
+  QUrl given(text);
   if (!given.scheme().isEmpty()) return given;
   QUrl page = QUrl::fromLocalFile(QDir(folder_).absoluteFilePath(given.path()));
   page.setFragment(given.fragment());

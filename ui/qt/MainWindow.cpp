@@ -36,8 +36,7 @@ MainWindow::MainWindow()
       tabs_(new QTabWidget),
       infoButton_(new QToolButton),
       statusLabel_(new QLabel),
-      noticeLabel_(new QLabel),
-      flip_(nullptr) {
+      noticeLabel_(new QLabel) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tonvale"));
   setStyleSheet(QString::fromLatin1(kStyleSheet));

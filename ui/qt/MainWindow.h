@@ -70,7 +70,7 @@ class MainWindow final : public QMainWindow {
   QToolButton* infoButton_;
   QLabel* statusLabel_;
   QLabel* noticeLabel_;
-  FlipOverlay* flip_;
+  FlipOverlay* flip_ = nullptr;
   QPixmap flipFrom_;
   double flipSeconds_ = 0.0;
   bool flipOpen_ = false;

@@ -39,7 +39,7 @@ void SpinnerWidget::paintEvent(QPaintEvent* /*event*/) {
   QColor spoke = palette().color(QPalette::WindowText);
   for (int k = 0; k < kSpokes; ++k) {
     const int age = (step_ - k + kSpokes) % kSpokes;
-    spoke.setAlphaF(1.0 - 0.8 * age / kSpokes);
+    spoke.setAlphaF(static_cast<float>(1.0 - 0.8 * age / kSpokes));
     painter.setPen(QPen(spoke, radius * 0.18, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));
     painter.rotate(360.0 / kSpokes);

@@ -157,7 +157,7 @@ QtSegmentedControl::QtSegmentedControl(QWidget* container)
     auto* button = qobject_cast<QAbstractButton*>(layout->itemAt(k)->widget());
     if (button == nullptr) continue;
     button->setCheckable(true);
-    group_->addButton(button, group_->buttons().size());
+    group_->addButton(button, static_cast<int>(group_->buttons().size()));
   }
   group_->setExclusive(true);
   QObject::connect(group_, &QButtonGroup::idClicked, connections(), [this](int id) {

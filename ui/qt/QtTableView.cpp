@@ -33,7 +33,7 @@ void TableRowFrame::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QtTableViewCell::QtTableViewCell(std::string reuseIdentifier,
-                                 std::function<void(QtTableViewCell*)> clicked)
+                                 const std::function<void(QtTableViewCell*)>& clicked)
     : QtViewOf<TableViewCell>(new TableRowFrame([this, clicked] { clicked(this); })),
       reuseIdentifier_(std::move(reuseIdentifier)) {
   frame_ = static_cast<TableRowFrame*>(widget());

@@ -35,7 +35,8 @@ class TableRowFrame final : public QFrame {
 // views placed in the content view by their frame.
 class QtTableViewCell final : public QtViewOf<TableViewCell> {
  public:
-  QtTableViewCell(std::string reuseIdentifier, std::function<void(QtTableViewCell*)> clicked);
+  QtTableViewCell(std::string reuseIdentifier,
+                  const std::function<void(QtTableViewCell*)>& clicked);
   ~QtTableViewCell() override;
   QtTableViewCell(const QtTableViewCell&) = delete;
   QtTableViewCell& operator=(const QtTableViewCell&) = delete;
