@@ -12,9 +12,9 @@ packages=(
   clang-format clang-tidy
   # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without
   # one every text shows as boxes, with no warning), and Xvfb for the GUI tests'
-  # screenshots in a real window.
+  # screenshots in a real window, and xdotool for its keys in the end-to-end test.
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth xdotool
   # The audio server of the end-to-end tests, its recorder, and ALSA's pulse
   # device (only a recommendation of the others, so named here).
   pulseaudio pulseaudio-utils libasound2-plugins
