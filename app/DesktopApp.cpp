@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPointer>
 
+#include "app/QuitOnSignal.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
@@ -122,6 +123,7 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   QApplication::setApplicationDisplayName(QStringLiteral("Tonvale"));
   QApplication::setDesktopFileName(QStringLiteral("tonvale"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tonvale-256.png")));
+  quitOnTerminationSignals();
 
   SettingsStore userDefaults(defaultSettingsPath());
   PortAudioBackend backend;

@@ -3,6 +3,7 @@
 // rows, with the settings file checked on disk.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -208,6 +209,35 @@ class DesktopAppGuiTest final : public QObject {
                              20000);
     QVERIFY(!help.progressIndicator()->isAnimating());
     QVERIFY(help.progressIndicator()->isHidden());
+  }
+
+  void anOpenedAddressIsTakenUpToFiftyCharacters() {
+    DesktopSession session(folder_);
+    const Tonvale_TouchAppDelegate& controller = session.app->controller();
+    const std::string fifty = "tonvale:" + std::string(42, 'x');
+    QVERIFY(controller.applicationHandleOpenURL(fifty));
+    QVERIFY(!controller.applicationHandleOpenURL(fifty + "x"));
+    QVERIFY(!controller.applicationHandleOpenURL(std::nullopt));
+    // Characters, not bytes: 50 two-byte letters are 50 characters.
+    std::string accented;
+    for (int k = 0; k < 50; ++k) accented += "\u00e9";
+    QVERIFY(controller.applicationHandleOpenURL(accented));
+  }
+
+  void anOutputChoiceIsKeptAndTheOutputRestartsOnIt() {
+    DesktopSession session(folder_);
+    session.backend.hardwareSampleRate = 96000.0;
+    session.app->chooseOutput();
+    OutputDialog* dialog = session.app->outputDialog();
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    dialog->rateBox()->setCurrentIndex(dialog->rateBox()->findData(96000.0));
+    dialog->accept();
+    QCOMPARE(session.store.floatForKey("ZEKPreferredSampleRateKey"), 96000.0f);
+    QVERIFY(session.app->controller().auRemoteIO().isRunning());
+    QCOMPARE(session.app->controller().auRemoteIO().sampleRate(), 96000.0);
+    // Every screen was told the new rate: the sweep's limit is half of it.
+    enter(session.app->interface().sweepForm().highFreqTextField, QStringLiteral("40000"));
+    QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }
 
   void theStatusLineSaysWhenTheSettingsFileWasSetAside() {

@@ -68,6 +68,14 @@ int main(int argc, char** argv) {
         window.tabs()->setCurrentIndex(tab);
         ok = save(window, folder, QStringLiteral("%1-%2").arg(tabs[tab], size.name)) && ok;
       }
+      // The pseudo-random noise shows its sequence lengths.
+      window.tabs()->setCurrentIndex(1);
+      tonvale::QtNoiseScreenForm& noise = session.app->interface().noiseForm();
+      noise.noiseTypeSegControl.setSelectedSegmentIndex(2);
+      session.app->interface().noiseViewController().segmentAction(&noise.noiseTypeSegControl);
+      ok = save(window, folder, QStringLiteral("noise-psrand-%1").arg(size.name)) && ok;
+      noise.noiseTypeSegControl.setSelectedSegmentIndex(0);
+      session.app->interface().noiseViewController().segmentAction(&noise.noiseTypeSegControl);
       // Signal B of the periodic tab shows its phase field.
       window.tabs()->setCurrentIndex(0);
       session.app->interface().periodicForm().signalABSegControl.setSelectedSegmentIndex(1);
