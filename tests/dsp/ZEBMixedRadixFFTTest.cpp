@@ -117,7 +117,7 @@ TEST(ZEBMixedRadixFFT, StageTablesOfTheWorkedLengths) {
   for (const StageCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "n " << c.n);
     ASSERT_TRUE(fft->ZEBMXRFFTSetup(c.n));
-    const int32_t stages = static_cast<int32_t>(c.radices.size());
+    const auto stages = static_cast<int32_t>(c.radices.size());
     ASSERT_EQ(fft->nFactor(), stages);
     EXPECT_EQ(fft->remainRadix(0), c.n);
     int32_t before = 1;  // product of the radices of the earlier stages

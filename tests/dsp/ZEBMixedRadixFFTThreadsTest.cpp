@@ -52,8 +52,7 @@ TEST(ZEBMixedRadixFFTThreads, ConcurrentPreparationsLeaveOneWholeLength) {
   for (int32_t k : {0, 1, n / 3, n - 1}) {
     double re, im;
     dft.bin(x, k, &re, &im);
-    EXPECT_LE(std::hypot(y.re[k] - re, y.im[k] - im) / scale,
-              test::fftTolerance(n, fft->nFactor()))
+    EXPECT_LE(std::hypot(y.re[k] - re, y.im[k] - im) / scale, test::fftTolerance(n, fft->nFactor()))
         << "bin " << k;
   }
 }
