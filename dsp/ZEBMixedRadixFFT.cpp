@@ -265,7 +265,7 @@ template <int32_t kRadix, class Butterfly>
 
 }  // namespace
 
-ZEBMixedRadixFFT::ZEBMixedRadixFFT() noexcept : Pi_(kSinglePi), TwoPi_(2.0f * kSinglePi) {}
+ZEBMixedRadixFFT::ZEBMixedRadixFFT() noexcept = default;
 
 bool ZEBMixedRadixFFT::ZEBMXRFFTSetup(int32_t n) noexcept {
   std::lock_guard<std::mutex> hold(FFTSetupLock_);
