@@ -1,6 +1,7 @@
 #include "ui/ZEKchNoiseGenViewController.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/noise/MLSTables.h"
 #include "engine/noise/PsRandLengths.h"
@@ -389,7 +390,7 @@ void ZEKchNoiseGenViewController::pickerViewDidSelectRow(PickerView* /*pickerVie
   ZEBNoiseSignal& g = *zebNoiseSignal_;
   const Noise noise = selectedNoise();
   if (noise == Noise::mls) {
-    if (row < 0 || row >= static_cast<int32_t>(sequenceLengthArrayMLS_.size())) return;
+    if (row < 0 || std::cmp_greater_equal(row, sequenceLengthArrayMLS_.size())) return;
     const int8_t wasOn = g.runningStateMLS();
     g.setRunningStateMLS(0);
     g.setSequenceLengthMLS(row);
@@ -397,7 +398,7 @@ void ZEKchNoiseGenViewController::pickerViewDidSelectRow(PickerView* /*pickerVie
     g.setCurrentSequenceMLS();
     g.setRunningStateMLS(wasOn);
   } else if (noise == Noise::psRand) {
-    if (row < 0 || row >= static_cast<int32_t>(sequenceLengthArrayPsRnd_.size())) return;
+    if (row < 0 || std::cmp_greater_equal(row, sequenceLengthArrayPsRnd_.size())) return;
     const int8_t wasOn = g.runningStatePsRand();
     g.setRunningStatePsRand(0);
     g.setSequenceLengthPsRand(kPsRandLengths[static_cast<size_t>(row)]);

@@ -20,6 +20,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's hook on every malloc and free (GCC ships no header
 // for it).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
                                                                           std::size_t),
                                                          void (*onFree)(const volatile void*));
