@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RealtimeSafety.h"
 #include "engine/ZEBGenerator.h"
 #include "platform/settings/SettingsStore.h"
 #include "ui/controls/KeyboardNotices.h"
@@ -77,7 +78,7 @@ class ZEKchGenViewController : public TextFieldDelegate, public KeyboardObserver
   virtual void refreshUI() {}
   // any thread: the output mix asks before every buffer. The object never
   // changes after construction. The base has none.
-  virtual ZEBGenerator* generator() const noexcept { return nullptr; }
+  virtual ZEBGenerator* generator() const noexcept TONVALE_NONBLOCKING { return nullptr; }
   // The device's sample rate, at start and whenever it changes.
   virtual void setSampleRate(double /*hertz*/) {}
 

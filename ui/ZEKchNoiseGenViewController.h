@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RealtimeSafety.h"
 #include "engine/noise/ZEBNoiseSignal.h"
 #include "ui/ZEKchGenViewController.h"
 #include "ui/controls/ControlFactory.h"
@@ -43,7 +44,9 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   void viewWillAppear(bool animated) override;
   void refreshUI() override;
   void refreshToolbarItemBadge();
-  ZEBGenerator* generator() const noexcept override { return zebNoiseSignal_.get(); }
+  ZEBGenerator* generator() const noexcept TONVALE_NONBLOCKING override {
+    return zebNoiseSignal_.get();
+  }
   ZEBNoiseSignal& zebNoiseSignal() const { return *zebNoiseSignal_; }
   void setSampleRate(double hertz) override;
 

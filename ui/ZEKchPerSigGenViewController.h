@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/RealtimeSafety.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 #include "ui/ZEKchGenViewController.h"
 
@@ -40,7 +41,9 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   void setUserDefaults() override;
   void refreshUI() override;
   void refreshTabItemBadge();
-  ZEBGenerator* generator() const noexcept override { return zebPeriodicSignal_.get(); }
+  ZEBGenerator* generator() const noexcept TONVALE_NONBLOCKING override {
+    return zebPeriodicSignal_.get();
+  }
   ZEBPeriodicSignal& zebPeriodicSignal() const { return *zebPeriodicSignal_; }
   void setSampleRate(double hertz) override;
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/RealtimeSafety.h"
 #include "engine/sweep/ZEBSweptSine.h"
 #include "engine/sweep/ZEKSweptSineDelegate.h"
 #include "ui/ZEKchGenViewController.h"
@@ -40,7 +41,9 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
   void awakeFromNib() override;
   void setUserDefaults() override;
   void refreshUI() override;
-  ZEBGenerator* generator() const noexcept override { return zebSweptSine_.get(); }
+  ZEBGenerator* generator() const noexcept TONVALE_NONBLOCKING override {
+    return zebSweptSine_.get();
+  }
   ZEBSweptSine& zebSweptSine() const { return *zebSweptSine_; }
   void setSampleRate(double hertz) override;
 
