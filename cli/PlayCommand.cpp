@@ -20,6 +20,13 @@ namespace tonvale::cli {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// How often a lost output is looked for again: soon enough to resume within a
+// fraction of a second of its return, seldom enough that taking the list of
+// outputs afresh each time costs little.
+constexpr auto kLookAgainInterval = std::chrono::milliseconds(250);
+// A timed play waits for a lost output as long as it was to last, and at
+// least this long.
+constexpr double kShortestWaitSeconds = 5.0;
 
 // The signals as the device's data source, ending after a given number of
 // frames: after them the device's cleared buffers play silence.
@@ -141,26 +148,53 @@ int runPlay(const PlayOptions& options) {
   std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
                frames < 0 ? "; Ctrl-C stops" : "");
 
+  using Clock = std::chrono::steady_clock;
+  const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
+  std::optional<Clock::time_point> lostSince;  // while the output is gone
+  Clock::time_point nextLook;
   int status = 0;
   for (;;) {
     if (output.runNotices()) {
       const std::optional<OutputInUse> now = backend.outputInUse();
-      if (!device.isRunning() || !now) {
-        std::fprintf(stderr, "tonvale: the audio output was lost (%s); playback ended\n",
-                     backend.lastProblem().c_str());
-        status = 1;
-        break;
-      }
-      if (now->sampleRate != rate) {
+      if (device.isRunning() && now) {
+        if (now->sampleRate != rate) {
+          std::fprintf(stderr,
+                       "tonvale: the audio output changed to %s, but the signals were set up for "
+                       "%.0f Hz; playback ended\n",
+                       describe(*now).c_str(), rate);
+          status = 1;
+          break;
+        }
+        if (lostSince) {
+          const double gone = std::chrono::duration<double>(Clock::now() - *lostSince).count();
+          std::fprintf(stderr, "tonvale: the audio output is back after %.1f s; playing on %s\n",
+                       gone, describe(*now).c_str());
+          lostSince.reset();
+        } else {
+          std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
+                       describe(*now).c_str());
+        }
+      } else if (!lostSince) {
         std::fprintf(stderr,
-                     "tonvale: the audio output changed to %s, but the signals were set up for "
-                     "%.0f Hz; playback ended\n",
-                     describe(*now).c_str(), rate);
+                     "tonvale: the audio output was lost (%s); waiting for it to come back\n",
+                     backend.lastProblem().c_str());
+        lostSince = Clock::now();
+        nextLook = *lostSince + kLookAgainInterval;
+      }
+    }
+    if (lostSince) {
+      const Clock::time_point now = Clock::now();
+      if (frames >= 0 && std::chrono::duration<double>(now - *lostSince).count() > longestWait) {
+        std::fprintf(stderr,
+                     "tonvale: the audio output did not come back within %g s; playback ended\n",
+                     longestWait);
         status = 1;
         break;
       }
-      std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
-                   describe(*now).c_str());
+      if (now >= nextLook) {
+        backend.lookForOutputAgain();
+        nextLook = now + kLookAgainInterval;
+      }
     }
     if (stopRequested()) {
       device.stopUnit();

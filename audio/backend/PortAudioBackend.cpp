@@ -591,4 +591,8 @@ std::string PortAudioBackend::lastProblem() const {
   return lastProblem_;
 }
 
+void PortAudioBackend::lookForOutputAgain() {
+  PortAudioSession::onOutputLost(session_.get(), 0);
+}
+
 }  // namespace tonvale

@@ -67,6 +67,12 @@ class PortAudioBackend : public AudioBackend {
   std::optional<OutputInUse> outputInUse() const;
   // What went wrong last (opening, starting, losing the output), for the user.
   std::string lastProblem() const;
+  // For a device whose output was lost and could not be opened again (the
+  // sound server stopped): takes the list of outputs afresh and tells the
+  // session's route listener, as a lost stream does, so that the device tries
+  // whatever output is there now. The main loop calls it every so often until
+  // the output plays again.
+  void lookForOutputAgain();
 
   // any thread; since the backend was made
   uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }

@@ -229,37 +229,5 @@ TEST_F(PlayEndToEnd, NoServerGivesAClearMessage) {
   EXPECT_EQ(lineCount(play.err), 1u) << play.err;
 }
 
-// A server of this test's own, stopped by its process id during playback.
-TEST_F(PlayEndToEnd, AServerThatStopsDuringPlaybackEndsItWithAMessage) {
-  const fs::path runtime = folder_ / "server";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  const std::string socket = (runtime / "native").string();
-  ChildProcess server(
-      {"pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
-       "--use-pid-file=no", "-L",
-       "module-null-sink sink_name=doomed format=float32le rate=48000 channels=2 norewinds=1", "-L",
-       "module-native-protocol-unix socket=" + socket + " auth-anonymous=1"},
-      {{"XDG_RUNTIME_DIR", runtime.string()}, {"HOME", runtime.string()}}, "",
-      (runtime / "log").string());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(fs::exists(socket)) << readWholeFile((runtime / "log").string());
-
-  std::thread stopper([&server] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    server.signal(SIGTERM);
-  });
-  const Run run = runTonvale({"play", "--a", "sine", "--seconds", "20"}, "unix:" + socket);
-  stopper.join();
-  server.waitFor(kDeadlineSeconds);
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("the audio output was lost"), std::string::npos) << run.err;
-  EXPECT_LT(run.seconds, 15.0) << "playback went on after its output was gone";
-  std::printf("ended %.2f s after the server was stopped\n", run.seconds - 1.5);
-}
-
 }  // namespace
 }  // namespace tonvale::test

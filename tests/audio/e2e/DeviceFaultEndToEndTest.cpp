@@ -1,0 +1,190 @@
+// The sound server dying under tonvale play and coming back, through a
+// PulseAudio server of the test's own: the loss is noticed, playback resumes
+// once the server is back, and fifty such cycles under AddressSanitizer leak
+// nothing of tonvale's own and leave its open files as they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/audio/e2e/ChildProcess.h"
+#include "tests/audio/e2e/PrivateAudioServer.h"
+
+namespace tonvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Generous: a loaded machine runs the sanitizer build slowly. The times
+// actually taken are printed.
+constexpr double kDeadlineSeconds = 60.0;
+constexpr int kCycles = 50;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+size_t openFileCount(pid_t pid) {
+  const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+struct Figures {
+  double largest = 0.0;
+  double sum = 0.0;
+  int count = 0;
+  void add(double seconds) {
+    largest = std::max(largest, seconds);
+    sum += seconds;
+    ++count;
+  }
+  double mean() const { return count > 0 ? sum / count : 0.0; }
+};
+
+class DeviceFaultEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(testing::TempDir()) /
+              ("tonvale-faults-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+    server_ = std::make_unique<PrivateAudioServer>((folder_ / "server").string(), "faulty");
+    ASSERT_TRUE(server_->start());
+  }
+  void TearDown() override {
+    tonvale_.reset();
+    server_.reset();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // tonvale play on the test's server, with the leak checker on: full stacks
+  // (the audio libraries have no frame pointers), and the libraries' own
+  // leaks suppressed, each with its reason in the file.
+  void startPlaying(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{TONVALE_BINARY, "play"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    errPath_ = (folder_ / "tonvale.err").string();
+    tonvale_ = std::make_unique<ChildProcess>(
+        argv,
+        std::map<std::string, std::string>{
+            {"PULSE_SERVER", server_->address()},
+            {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
+            {"LSAN_OPTIONS", std::string("suppressions=") + TONVALE_LSAN_SUPPRESSIONS}},
+        "", errPath_);
+  }
+  std::string err() const { return readWholeFile(errPath_); }
+
+  // When tonvale's standard error held `what` for the `n`th time, within the
+  // deadline; none when it did not.
+  std::optional<Clock::time_point> waitForLine(const std::string& what, size_t n) const {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(kDeadlineSeconds));
+    while (Clock::now() < deadline) {
+      if (occurrences(err(), what) >= n) return Clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+
+  // The peak of channel 1 in half a second recorded from the sink's monitor.
+  float heardPeak() const {
+    const std::string path = (folder_ / "heard.raw").string();
+    ChildProcess recorder({"parec", "--latency-msec=20", "-d", server_->sink() + ".monitor",
+                           "--format=float32le", "--rate=48000", "--channels=2", "--raw"},
+                          {{"PULSE_SERVER", server_->address()}}, path, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    recorder.signal(SIGTERM);
+    recorder.waitFor(kDeadlineSeconds);
+    const std::string bytes = readWholeFile(path);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    float peak = 0.0f;
+    for (size_t i = 0; i < samples.size(); i += 2) peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<PrivateAudioServer> server_;
+  std::unique_ptr<ChildProcess> tonvale_;
+  std::string errPath_;
+};
+
+TEST_F(DeviceFaultEndToEnd, FiftyServerStopsAreNoticedAndPlaybackResumesEachTime) {
+  startPlaying({"--a", "sine"});
+  ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const size_t openAtStart = openFileCount(tonvale_->pid());
+
+  Figures detection;
+  Figures resumption;
+  for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    const Clock::time_point stopped = Clock::now();
+    server_->stop();
+    const auto lost = waitForLine("the audio output was lost", static_cast<size_t>(cycle));
+    if (!lost) FAIL() << "the loss was not noticed:\n" << err();
+    detection.add(std::chrono::duration<double>(*lost - stopped).count());
+
+    ASSERT_TRUE(server_->start());
+    const Clock::time_point restarted = Clock::now();
+    const auto back = waitForLine("the audio output is back", static_cast<size_t>(cycle));
+    if (!back) FAIL() << "playback did not resume:\n" << err();
+    resumption.add(std::chrono::duration<double>(*back - restarted).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it plays a while
+  }
+  // The sine at its default level, 10 % at centre pan: 0.05 on each channel.
+  EXPECT_NEAR(heardPeak(), 0.05f, 1e-3f) << "nothing is heard after the last return";
+  const size_t openAtEnd = openFileCount(tonvale_->pid());
+  EXPECT_EQ(openAtEnd, openAtStart) << "open files changed over the cycles";
+
+  tonvale_->signal(SIGINT);
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 130) << logged;
+  EXPECT_EQ(logged.find("LeakSanitizer"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
+  std::printf(
+      "%d cycles: loss noticed within %.3f s (mean %.3f s) of the server's stop, playback back "
+      "within %.3f s (mean %.3f s) of its return; %zu open files at the start, %zu at the end\n",
+      detection.count, detection.largest, detection.mean(), resumption.largest, resumption.mean(),
+      openAtStart, openAtEnd);
+}
+
+TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
+  startPlaying({"--a", "sine", "--seconds", "1"});
+  ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
+  server_->stop();
+  const Clock::time_point stopped = Clock::now();
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const double seconds = secondsSince(stopped);
+  const std::string logged = err();
+  EXPECT_EQ(status, 1) << logged;
+  EXPECT_NE(logged.find("the audio output was lost"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("did not come back within 5 s; playback ended"), std::string::npos)
+      << logged;
+  std::printf("ended %.2f s after the server was stopped\n", seconds);
+}
+
+}  // namespace
+}  // namespace tonvale::test
