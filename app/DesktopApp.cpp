@@ -76,6 +76,19 @@ OutputStatus DesktopApp::outputStatus() const {
 
 void DesktopApp::refreshStatus() {
   if (terminated_) return;
+  // The app plays for as long as it runs: a device that stopped because its
+  // output went away (the sound server stopped) resumes once it is back.
+  if (portAudio_ != nullptr) {
+    const OutputRetrySchedule::Clock::time_point now = OutputRetrySchedule::Clock::now();
+    if (controller_->auRemoteIO().isRunning()) {
+      outputLost_ = false;
+    } else if (!outputLost_) {
+      outputLost_ = true;
+      retries_.lost(now);
+    } else if (retries_.due(now)) {
+      portAudio_->lookForOutputAgain();
+    }
+  }
   const OutputStatus status = outputStatus();
   interface_->window().setStatus(QString::fromStdString(statusLine(status)),
                                  QString::fromStdString(statusNotices(status)));

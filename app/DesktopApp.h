@@ -9,6 +9,7 @@
 #include "app/OutputStatus.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
+#include "audio/OutputRetrySchedule.h"
 #include "audio/StoreDeviceSettings.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/settings/SettingsStore.h"
@@ -49,6 +50,7 @@ class DesktopApp {
   MainThreadQueue& mainQueue() { return queue_; }
 
   OutputStatus outputStatus() const;
+  // The status line refreshed; an output that was lost is looked for again.
   void refreshStatus();
   // Opens the output dialog; its choice restarts the output.
   void chooseOutput();
@@ -69,6 +71,8 @@ class DesktopApp {
   QTimer statusTimer_;
   OutputDialog* dialog_ = nullptr;  // owned by the window
   bool terminated_ = false;
+  bool outputLost_ = false;  // the device should run and does not
+  OutputRetrySchedule retries_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

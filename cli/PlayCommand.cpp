@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/OutputRetrySchedule.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
@@ -20,10 +21,6 @@ namespace tonvale::cli {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
-// How often a lost output is looked for again: soon enough to resume within a
-// fraction of a second of its return, seldom enough that taking the list of
-// outputs afresh each time costs little.
-constexpr auto kLookAgainInterval = std::chrono::milliseconds(250);
 // A timed play waits for a lost output as long as it was to last, and at
 // least this long.
 constexpr double kShortestWaitSeconds = 5.0;
@@ -150,8 +147,8 @@ int runPlay(const PlayOptions& options) {
 
   using Clock = std::chrono::steady_clock;
   const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
-  std::optional<Clock::time_point> lostSince;  // while the output is gone
-  Clock::time_point nextLook;
+  bool lost = false;  // the output is gone, and looked for again now and then
+  OutputRetrySchedule retries;
   int status = 0;
   for (;;) {
     if (output.runNotices()) {
@@ -165,36 +162,35 @@ int runPlay(const PlayOptions& options) {
           status = 1;
           break;
         }
-        if (lostSince) {
-          const double gone = std::chrono::duration<double>(Clock::now() - *lostSince).count();
+        if (lost) {
+          const double gone =
+              std::chrono::duration<double>(Clock::now() - retries.lostAt()).count();
           std::fprintf(stderr, "tonvale: the audio output is back after %.1f s; playing on %s\n",
                        gone, describe(*now).c_str());
-          lostSince.reset();
+          lost = false;
         } else {
           std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
                        describe(*now).c_str());
         }
-      } else if (!lostSince) {
+      } else if (!lost) {
         std::fprintf(stderr,
                      "tonvale: the audio output was lost (%s); waiting for it to come back\n",
                      backend.lastProblem().c_str());
-        lostSince = Clock::now();
-        nextLook = *lostSince + kLookAgainInterval;
+        lost = true;
+        retries.lost(Clock::now());
       }
     }
-    if (lostSince) {
+    if (lost) {
       const Clock::time_point now = Clock::now();
-      if (frames >= 0 && std::chrono::duration<double>(now - *lostSince).count() > longestWait) {
+      if (frames >= 0 &&
+          std::chrono::duration<double>(now - retries.lostAt()).count() > longestWait) {
         std::fprintf(stderr,
                      "tonvale: the audio output did not come back within %g s; playback ended\n",
                      longestWait);
         status = 1;
         break;
       }
-      if (now >= nextLook) {
-        backend.lookForOutputAgain();
-        nextLook = now + kLookAgainInterval;
-      }
+      if (retries.due(now)) backend.lookForOutputAgain();
     }
     if (stopRequested()) {
       device.stopUnit();

@@ -1,0 +1,88 @@
+// The desktop app on the sound card, its sound server stopped and started
+// again under it (a PulseAudio server of the test's own): the status line
+// says the audio stopped, and the app plays again once the server is back,
+// without the user doing anything.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/DesktopApp.h"
+#include "audio/backend/PortAudioBackend.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/audio/e2e/PrivateAudioServer.h"
+
+namespace tonvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(60);
+constexpr int kCycles = 5;
+
+// Runs the app's event loop until `done` holds; false at the deadline.
+bool runUntil(const std::function<bool()>& done) {
+  const Clock::time_point deadline = Clock::now() + kDeadline;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
+  const fs::path folder =
+      fs::path(testing::TempDir()) / ("tonvale-desktop-resume-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  PrivateAudioServer server((folder / "server").string(), "resumed");
+  ASSERT_TRUE(server.start());
+  ::setenv("PULSE_SERVER", server.address().c_str(), 1);
+
+  int argc = 1;
+  char name[] = "desktop_resume_test";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  SettingsStore store((folder / "settings.json").string());
+  PortAudioBackend backend;
+  double longestStop = 0.0;
+  double longestResume = 0.0;
+  {
+    DesktopApp app(backend, &backend, store, ManualLocation(QStringLiteral(TONVALE_MANUAL_DIR)));
+    app.launch();
+    const auto running = [&app] { return app.outputStatus().running; };
+    ASSERT_TRUE(runUntil(running)) << backend.lastProblem();
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+      SCOPED_TRACE("cycle " + std::to_string(cycle));
+      const Clock::time_point stopping = Clock::now();
+      server.stop();
+      ASSERT_TRUE(runUntil([&] { return !running(); })) << "the loss went unnoticed";
+      longestStop =
+          std::max(longestStop, std::chrono::duration<double>(Clock::now() - stopping).count());
+      ASSERT_TRUE(server.start());
+      const Clock::time_point back = Clock::now();
+      ASSERT_TRUE(runUntil(running)) << "the app did not play again: " << backend.lastProblem();
+      longestResume =
+          std::max(longestResume, std::chrono::duration<double>(Clock::now() - back).count());
+      EXPECT_NE(statusLine(app.outputStatus()).find("running"), std::string::npos)
+          << statusLine(app.outputStatus());
+    }
+    app.terminate();
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  std::printf(
+      "%d cycles: stopped audio shown within %.3f s, playing again within %.3f s of the "
+      "server's return\n",
+      kCycles, longestStop, longestResume);
+}
+
+}  // namespace
+}  // namespace tonvale::test
