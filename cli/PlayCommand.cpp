@@ -172,6 +172,12 @@ int runPlay(const PlayOptions& options) {
           std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
                        describe(*now).c_str());
         }
+      } else if (backend.abandonedStreams() > 0) {
+        // Nothing can come back: PortAudio is stuck with the dead server's stream.
+        std::fprintf(stderr, "tonvale: the audio output was lost (%s); playback ended\n",
+                     backend.lastProblem().c_str());
+        status = 1;
+        break;
       } else if (!lost) {
         std::fprintf(stderr,
                      "tonvale: the audio output was lost (%s); waiting for it to come back\n",

@@ -22,6 +22,9 @@ packages=(
   # which clang 20 and later carry; Debian 12 has clang-22 in its security
   # updates).
   clang-22 libclang-rt-22-dev
+  # A JACK server (its dummy backend needs no sound card), for the test of a
+  # JACK server that dies under playback.
+  jackd2
 )
 
 missing=()

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "audio/backend/OutputConversion.h"
 #include "base/RealtimeSafety.h"
@@ -49,6 +51,8 @@ constexpr std::chrono::milliseconds kStallLimit{2000};
 constexpr std::chrono::milliseconds kWatchInterval{100};
 // Waiting for the output to play what it holds never takes longer than this.
 constexpr double kLongestDrainSeconds = 2.0;
+// The longest the main thread waits for a dead JACK server's stream to close.
+constexpr std::chrono::milliseconds kTeardownLimit{500};
 
 enum class DeviceFormat { float32, int32, int16 };
 
@@ -446,16 +450,34 @@ class PortAudioOutputUnit : public OutputUnit {
 
   PaError closeStream() {
     if (stream_ == nullptr) return paNoError;
-    PaError error = paNoError;
-    if (lost_.load() && jack_) {
-      // PortAudio's stop, abort and close never return once the JACK server
-      // has died: the stream is left as it is.
-      backend_.leakedStream_ = true;
-    } else {
-      error = Pa_CloseStream(stream_);
+    PaStream* const stream = std::exchange(stream_, nullptr);
+    if (!(lost_.load() && jack_)) return Pa_CloseStream(stream);
+    // PortAudio's teardown of a JACK stream can hang in JACK's client library
+    // once the server has died, so it runs on a worker for at most
+    // kTeardownLimit. A worker still inside it by then is left to it and the
+    // stream abandoned; PortAudio then stays up, since terminating it would
+    // hang the same way.
+    struct Teardown {
+      std::mutex mutex;
+      std::condition_variable finished;
+      bool done = false;
+      PaError error = paNoError;
+    };
+    auto teardown = std::make_shared<Teardown>();
+    std::thread([teardown, stream] {
+      const PaError error = Pa_CloseStream(stream);
+      const std::lock_guard lock(teardown->mutex);
+      teardown->done = true;
+      teardown->error = error;
+      teardown->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(teardown->mutex);
+    if (teardown->finished.wait_for(lock, kTeardownLimit, [&] { return teardown->done; })) {
+      return teardown->error;
     }
-    stream_ = nullptr;
-    return error;
+    backend_.leakedStream_ = true;
+    backend_.abandonedStreams_.fetch_add(1, std::memory_order_relaxed);
+    return paTimedOut;
   }
 
   void startWatch() {
@@ -588,10 +610,18 @@ std::optional<OutputInUse> PortAudioBackend::outputInUse() const {
 }
 
 std::string PortAudioBackend::lastProblem() const {
+  // Whatever failed after it failed for that reason.
+  if (leakedStream_) {
+    return "the JACK output did not close after its server stopped and was abandoned; start "
+           "tonvale again to play";
+  }
   return lastProblem_;
 }
 
 void PortAudioBackend::lookForOutputAgain() {
+  // With a stream abandoned PortAudio cannot take its list afresh, and every
+  // output it knows is the old one: there is nothing to look for.
+  if (leakedStream_) return;
   PortAudioSession::onOutputLost(session_.get(), 0);
 }
 

@@ -66,18 +66,23 @@ class PortAudioBackend : public AudioBackend {
   // The output the current unit has open; none when no stream is open.
   std::optional<OutputInUse> outputInUse() const;
   // What went wrong last (opening, starting, losing the output), for the user.
+  // Once a stream had to be abandoned, that.
   std::string lastProblem() const;
   // For a device whose output was lost and could not be opened again (the
   // sound server stopped): takes the list of outputs afresh and tells the
   // session's route listener, as a lost stream does, so that the device tries
   // whatever output is there now. The main loop calls it every so often until
-  // the output plays again.
+  // the output plays again. Nothing, once a stream had to be abandoned.
   void lookForOutputAgain();
 
   // any thread; since the backend was made
   uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
   uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
   uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  // Streams that would not close (a JACK server that died) and were left.
+  uint64_t abandonedStreams() const noexcept {
+    return abandonedStreams_.load(std::memory_order_relaxed);
+  }
 
  private:
   friend class PortAudioSession;
@@ -95,6 +100,7 @@ class PortAudioBackend : public AudioBackend {
   std::atomic<uint64_t> underflows_{0};
   std::atomic<uint64_t> clipped_{0};
   std::atomic<uint64_t> framesPlayed_{0};
+  std::atomic<uint64_t> abandonedStreams_{0};
 };
 
 }  // namespace tonvale

@@ -48,6 +48,20 @@ size_t openFileCount(pid_t pid) {
       std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+// When the file at `path` held `what` for the `n`th time, within the deadline;
+// none when it did not.
+std::optional<Clock::time_point> waitForText(const std::string& path, const std::string& what,
+                                             size_t n) {
+  const Clock::time_point deadline =
+      Clock::now() +
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kDeadlineSeconds));
+  while (Clock::now() < deadline) {
+    if (occurrences(readWholeFile(path), what) >= n) return Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return std::nullopt;
+}
+
 struct Figures {
   double largest = 0.0;
   double sum = 0.0;
@@ -94,17 +108,8 @@ class DeviceFaultEndToEnd : public testing::Test {
   }
   std::string err() const { return readWholeFile(errPath_); }
 
-  // When tonvale's standard error held `what` for the `n`th time, within the
-  // deadline; none when it did not.
   std::optional<Clock::time_point> waitForLine(const std::string& what, size_t n) const {
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(kDeadlineSeconds));
-    while (Clock::now() < deadline) {
-      if (occurrences(err(), what) >= n) return Clock::now();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::nullopt;
+    return waitForText(errPath_, what, n);
   }
 
   // The peak of channel 1 in half a second recorded from the sink's monitor.
@@ -184,6 +189,70 @@ TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   EXPECT_NE(logged.find("did not come back within 5 s; playback ended"), std::string::npos)
       << logged;
   std::printf("ended %.2f s after the server was stopped\n", seconds);
+}
+
+// A JACK server (its dummy backend) killed under tonvale play: PortAudio's
+// teardown of the stream can hang in JACK's client library, so the stream is
+// closed on a worker with a time limit and abandoned when it hangs. The main
+// thread notices the loss and ends (or, had the teardown gone through, waits
+// and takes Ctrl-C) within the deadline either way: it is never held.
+TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
+  const fs::path folder =
+      fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string name = "tonvale-test-" + std::to_string(getpid());
+  const std::map<std::string, std::string> jack{{"JACK_DEFAULT_SERVER", name},
+                                                {"JACK_NO_AUDIO_RESERVATION", "1"}};
+  const std::vector<std::string> serverCommand{"jackd", "-n", name,    "-r", "-d",
+                                               "dummy", "-r", "48000", "-p", "1024"};
+  auto server =
+      std::make_unique<ChildProcess>(serverCommand, jack, "", (folder / "jackd.log").string());
+  ChildProcess ready({"jack_wait", "-w", "-t", "30"}, jack, "", "");
+  ASSERT_EQ(ready.waitFor(kDeadlineSeconds), 0) << readWholeFile((folder / "jackd.log").string());
+
+  const std::string err = (folder / "tonvale.err").string();
+  // The leak checker stays off: an abandoned stream is left on purpose.
+  std::map<std::string, std::string> environment = jack;
+  environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"}, environment,
+                       "", err);
+  ASSERT_TRUE(waitForText(err, "playing on system (JACK", 1)) << readWholeFile(err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  server->signal(SIGKILL);
+  server->waitFor(kDeadlineSeconds);
+  const Clock::time_point killed = Clock::now();
+  const auto lost = waitForText(err, "the audio output was lost", 1);
+  ASSERT_TRUE(lost.has_value()) << "the loss was not noticed: " << readWholeFile(err);
+  const double noticed = std::chrono::duration<double>(*lost - killed).count();
+  const bool abandoned = readWholeFile(err).find("was abandoned") != std::string::npos;
+  if (!abandoned) tonvale.signal(SIGINT);  // it waits for the server: Ctrl-C must end it
+  const std::optional<int> status = tonvale.waitFor(kDeadlineSeconds);
+  const std::string logged = readWholeFile(err);
+  EXPECT_EQ(status, abandoned ? 1 : 130) << logged;
+  if (abandoned) {
+    EXPECT_NE(logged.find("was abandoned; start tonvale again to play"), std::string::npos)
+        << logged;
+  }
+  std::printf(
+      "loss noticed %.2f s after the JACK server was killed; the stream %s; tonvale "
+      "ended %.2f s after the kill\n",
+      noticed, abandoned ? "hung and was abandoned" : "closed", secondsSince(killed));
+
+  // A server of the same name, started and stopped cleanly, clears what the
+  // killed one left in /dev/shm, but for its clients' semaphores.
+  server = std::make_unique<ChildProcess>(serverCommand, jack, "", "");
+  ChildProcess readyAgain({"jack_wait", "-w", "-t", "30"}, jack, "", "");
+  readyAgain.waitFor(kDeadlineSeconds);
+  server->signal(SIGTERM);
+  server->waitFor(kDeadlineSeconds);
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
+    if (entry.path().filename().string().find("_" + name + "_") != std::string::npos) {
+      fs::remove(entry.path(), ignored);
+    }
+  }
+  fs::remove_all(folder, ignored);
 }
 
 }  // namespace
