@@ -223,7 +223,7 @@ TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
   server->waitFor(kDeadlineSeconds);
   const Clock::time_point killed = Clock::now();
   const auto lost = waitForText(err, "the audio output was lost", 1);
-  ASSERT_TRUE(lost.has_value()) << "the loss was not noticed: " << readWholeFile(err);
+  if (!lost) FAIL() << "the loss was not noticed: " << readWholeFile(err);
   const double noticed = std::chrono::duration<double>(*lost - killed).count();
   const bool abandoned = readWholeFile(err).find("was abandoned") != std::string::npos;
   if (!abandoned) tonvale.signal(SIGINT);  // it waits for the server: Ctrl-C must end it
