@@ -28,10 +28,10 @@ TEST(RenderCommand, RefusesBadValuesWithOneLineAndStatus2) {
       {{"--b", "rect", "--b-duty", "0"}, "1 to 99"},
       {{"--b", "sine", "--b-phase", "181"}, "-180 to 180"},
       {{"--a", "sine", "--rate", "100"}, "1000 to 768000"},
-      {{"--a", "sine", "--rate", "48k"}, "whole number"},
+      {{"--a", "sine", "--rate", "44.1005k"}, "whole number"},
       {{"--a", "sine", "--format", "pcm8"}, "pcm16, pcm24, pcm32"},
       {{"--a", "sine", "--frames", "0"}, "1 to"},
-      {{"--a", "sine", "--frames", "10", "--seconds", "1"}, "excludes"},
+      {{"--a", "sine", "--frames", "10", "--seconds", "1"}, "cannot go with"},
       {{"--a", "sine", "--no-such-option"}, "--no-such-option"},
   };
   ScratchFolder folder;
