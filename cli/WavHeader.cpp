@@ -49,7 +49,11 @@ bool wavNeedsRF64(SampleFormat format, int64_t frames) {
 }
 
 std::vector<unsigned char> wavHeader(SampleFormat format, int sampleRate, int64_t frames) {
-  const bool rf64 = wavNeedsRF64(format, frames);
+  return wavHeader(format, sampleRate, frames, wavNeedsRF64(format, frames));
+}
+
+std::vector<unsigned char> wavHeader(SampleFormat format, int sampleRate, int64_t frames,
+                                     bool rf64) {
   const uint64_t data = dataSize(format, frames);
   constexpr uint64_t kDs64ChunkSize = 8 + 28;
   const uint64_t riffSize = 4 + (rf64 ? kDs64ChunkSize : 0) + formatChunksSize(format) + 8 + data;

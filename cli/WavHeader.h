@@ -14,6 +14,9 @@ namespace tonvale::cli {
 // extension size and a fact chunk, as readers expect of a format that is not
 // PCM. Past that it is RF64, whose ds64 chunk carries the 64-bit sizes.
 std::vector<unsigned char> wavHeader(SampleFormat format, int sampleRate, int64_t frames);
+// The same in the container given: plain RIFF (which must fit) or RF64.
+std::vector<unsigned char> wavHeader(SampleFormat format, int sampleRate, int64_t frames,
+                                     bool rf64);
 
 // Whether `frames` frames need RF64.
 bool wavNeedsRF64(SampleFormat format, int64_t frames);

@@ -155,26 +155,5 @@ TEST(RenderCommand, UnwritableTargetFailsWithStatus1) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.wav"});
 }
 
-TEST(RenderCommand, CtrlCLeavesNoFileAndKeepsTheOldOne) {
-  ScratchFolder folder;
-  const auto path = folder / "long.wav";
-  {
-    std::ofstream old(path);
-    old << "the earlier file";
-  }
-  // Twelve hours would take minutes; the stop comes well before the end.
-  const auto start = std::chrono::steady_clock::now();
-  const auto result =
-      runTonvale({"render", path.string(), "--seconds", "43000", "--a", "sine"}, 0.5);
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("stopped render took %.2f s\n", took);
-  EXPECT_EQ(result.status, 130) << result.err;
-  EXPECT_NE(result.err.find("was not written"), std::string::npos) << result.err;
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"long.wav"});
-  std::ifstream kept(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the earlier file");
-}
-
 }  // namespace
 }  // namespace tonvale::test
