@@ -117,7 +117,9 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
     if (option == nullptr || (isShort && word.size() > 2)) refuseUnknown(command, word);
     if (isSwitch(*option)) {
       if (equals != std::string::npos) {
-        throw UsageError(name + ": takes no value; it is a switch, given alone as " + name);
+        std::string message = name;
+        message += ": takes no value; it is a switch, given alone as ";
+        throw UsageError(message += name);
       }
     } else {
       if (given.count(option) != 0) {
@@ -125,8 +127,10 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
       }
       const bool inlineValue = equals != std::string::npos;
       if ((inlineValue && equals + 1 == word.size()) || (!inlineValue && i + 1 == words.size())) {
-        throw UsageError(name + ": no value given; it takes " + option->get_type_name() + ", as " +
-                         name + " " + option->get_type_name());
+        std::string message = name;
+        message += ": no value given; it takes " + option->get_type_name();
+        message += ", as " + name;
+        throw UsageError(message += " " + option->get_type_name());
       }
       if (!inlineValue) ++i;
     }

@@ -47,8 +47,10 @@ std::string topLevelHelp(CLI::App& app) {
     for (CLI::App* command : subcommands(app)) {
       for (const std::string& option : optionNames(*command)) {
         if (option == word.substr(0, word.find('='))) {
-          throw UsageError(word + ": options follow the subcommand, as in tonvale " +
-                           command->get_name() + " ... " + word + "; see tonvale --help");
+          std::string message = word;
+          message += ": options follow the subcommand, as in tonvale " + command->get_name();
+          message += " ... " + word;
+          throw UsageError(message += "; see tonvale --help");
         }
       }
     }

@@ -30,7 +30,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
 
 std::string nearestName(const std::string& typed, const std::vector<std::string>& names) {
   // A long option written with one dash.
-  const std::string dashed = "-" + typed;
+  std::string dashed = "-" + typed;
   if (std::find(names.begin(), names.end(), dashed) != names.end()) return dashed;
   // Two edits is a typo in a long name, but turns any short name into any other.
   const size_t allowed = std::min<size_t>(2, typed.size() / 3);

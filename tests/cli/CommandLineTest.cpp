@@ -155,8 +155,9 @@ TEST(CommandLine, OffersTheNearestOption) {
   for (const auto& [typed, offered] : cases) {
     const CommandResult result = runTonvale({"render", "x.wav", "--frames", "1", typed, "1"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err,
-              "tonvale: " + typed + ": no such option; did you mean " + offered + "?\n");
+    std::string expected = "tonvale: " + typed;
+    expected += ": no such option; did you mean " + offered;
+    EXPECT_EQ(result.err, expected += "?\n");
   }
   const CommandResult far = runTonvale({"render", "x.wav", "--frames", "1", "--colour", "red"});
   EXPECT_EQ(far.err.find("did you mean"), std::string::npos) << far.err;
@@ -269,6 +270,10 @@ TEST(CommandLine, LowRateRenderWithAAlone) {
   EXPECT_NEAR(file.samples[6], 0.9510565162951535, 2.0 / 16777216.0);
 }
 
+constexpr const char* kPsRandLengths =
+    "240, 256, 400, 480, 500, 512, 800, 960, 1000, 1024, 2000, 2048, 2400, 4000, 4096, 4800, "
+    "8000, 8192, 9600, 16384, 24000, 32768, 48000";
+
 TEST(CommandLine, VersionAndHelp) {
   for (const std::string flag : {"--version", "-V"}) {
     const CommandResult version = runTonvale({flag});
@@ -291,9 +296,7 @@ TEST(CommandLine, VersionAndHelp) {
       "--rate HZ",
       // defaults and choices
       "(default 1000)", "(default 48000)", "sine, rect, triangle or saw", "random, mls or psrand",
-      "240, 256, 400, 480, 500, 512, 800, 960, 1000, 1024, 2000, 2048, 2400, 4000, 4096, 4800, "
-      "8000, 8192, 9600, 16384, 24000, 32768, 48000",
-      "up, down, up-down or down-up", "lin or log",
+      kPsRandLengths, "up, down, up-down or down-up", "lin or log",
       // the length, the raw layout, the exit statuses
       "A render needs its length: --seconds or --frames", "little-endian", "interleaved stereo",
       "--type wav", "Exit status: 0 done", "130 by SIGINT"};

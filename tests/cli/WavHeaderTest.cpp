@@ -87,9 +87,10 @@ TEST(WavHeader, RF64IsReadable) {
   const auto path = folder / "rf64.wav";
   constexpr int64_t kFrames = 3;
   auto bytes = cli::wavHeader(SampleFormat::Pcm16, 48000, kFrames, true);
-  for (const int16_t sample : {100, -100, 200, -200, 300, -300}) {
-    bytes.push_back(static_cast<unsigned char>(sample & 0xFF));
-    bytes.push_back(static_cast<unsigned char>((sample >> 8) & 0xFF));
+  for (const int sample : {100, -100, 200, -200, 300, -300}) {
+    const auto bits = static_cast<uint16_t>(sample);  // two's complement, little-endian
+    bytes.push_back(static_cast<unsigned char>(bits & 0xFF));
+    bytes.push_back(static_cast<unsigned char>(bits >> 8));
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
