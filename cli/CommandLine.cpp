@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "cli/ArgumentCheck.h"
+#include "cli/DevicesCommand.h"
 #include "cli/NearestName.h"
+#include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
 
@@ -72,6 +74,9 @@ int runCommandLine(int argc, char** argv) {
   app.require_subcommand(1);
   RenderOptions render;
   CLI::App* renderCommand = addRenderCommand(app, render);
+  PlayOptions play;
+  CLI::App* playCommand = addPlayCommand(app, play);
+  CLI::App* devicesCommand = addDevicesCommand(app);
   const std::vector<std::string> words(argv + 1, argv + argc);
   try {
     if (words.empty()) throw UsageError("no subcommand given; tonvale --help lists them");
@@ -95,6 +100,8 @@ int runCommandLine(int argc, char** argv) {
     }
     app.parse(argc, argv);
     if (renderCommand->parsed()) return runRender(render, *renderCommand);
+    if (playCommand->parsed()) return runPlay(play, *playCommand);
+    if (devicesCommand->parsed()) return runDevices();
   } catch (const CLI::ParseError& error) {
     // The check above reads every mistake of form; this is a last resort that
     // still keeps to one line of our own.

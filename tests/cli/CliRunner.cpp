@@ -128,8 +128,8 @@ CommandResult runTonvale(const std::vector<std::string>& arguments, const RunOpt
   return runChild(argv, options, false);
 }
 
-CommandResult runProgram(const std::vector<std::string>& argv) {
-  return runChild(argv, RunOptions{}, true);
+CommandResult runProgram(const std::vector<std::string>& argv, const RunOptions& options) {
+  return runChild(argv, options, true);
 }
 
 AudioFile readAudioFile(const std::filesystem::path& path) {

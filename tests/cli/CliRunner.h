@@ -29,7 +29,7 @@ CommandResult runTonvale(const std::vector<std::string>& arguments, const RunOpt
 
 // Runs any program found on PATH (or a shell command line with "sh", "-c"),
 // capturing both streams.
-CommandResult runProgram(const std::vector<std::string>& argv);
+CommandResult runProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // How many lines a command printed: a refusal is exactly one.
 inline size_t lineCount(const std::string& text) {

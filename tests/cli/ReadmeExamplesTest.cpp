@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,9 +38,16 @@ std::vector<std::string> readmeCommands() {
   return commands;
 }
 
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 // Every example runs exactly as typed, with tonvale installed as the README
 // says (here into a scratch prefix rather than ~/.local), and prints no
-// warning or error: only the summary of what it wrote.
+// warning or error: only what it reports of its work. The play examples play
+// into the test audio server that scripts/test.sh starts (without one they
+// are left out); one that plays until Ctrl-C gets its Ctrl-C.
 TEST(Readme, EveryExampleRunsAsTyped) {
   ScratchFolder prefix;
   const CommandResult install =
@@ -49,20 +58,36 @@ TEST(Readme, EveryExampleRunsAsTyped) {
   EXPECT_EQ(runProgram({installed.string(), "--version"}).out,
             std::string("tonvale ") + TONVALE_VERSION + "\n");
 
+  const std::string server = environmentValue("TONVALE_TEST_PULSE_SERVER");
   const std::vector<std::string> commands = readmeCommands();
-  EXPECT_GE(commands.size(), 8u);
+  EXPECT_GE(commands.size(), 10u);
   ScratchFolder work;
   for (const std::string& command : commands) {
-    const CommandResult result =
-        runProgram({"bash", "-o", "pipefail", "-c",
-                    "export PATH='" + (prefix / "bin").string() + "':\"$PATH\"; cd '" +
-                        work.path().string() + "' && " + command});
-    EXPECT_EQ(result.status, 0) << command << "\n" << result.err;
+    const bool plays = command.rfind("tonvale play", 0) == 0;
+    if (plays && server.empty()) {
+      std::printf("left out, no test audio server: %s\n", command.c_str());
+      continue;
+    }
+    RunOptions options;
+    const bool untilStopped = plays && command.find("--seconds") == std::string::npos;
+    if (untilStopped) options.stopAfterSeconds = 2.0;
+    // The ALSA plugins that PortAudio loads leak, as the play tests explain.
+    const std::string environment =
+        plays ? "export PULSE_SERVER='" + server + "' ASAN_OPTIONS=detect_leaks=0; " : "";
+    // exec: the stop goes to tonvale itself, as a Ctrl-C would.
+    const CommandResult result = runProgram(
+        {"bash", "-o", "pipefail", "-c",
+         environment + "export PATH='" + (prefix / "bin").string() + "':\"$PATH\"; cd '" +
+             work.path().string() + "' && " + (untilStopped ? "exec " : "") + command},
+        options);
+    EXPECT_EQ(result.status, untilStopped ? 130 : 0) << command << "\n" << result.err;
     std::istringstream lines(result.err);
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("tonvale:", 0) == 0) {
-        EXPECT_EQ(line.rfind("tonvale: wrote ", 0), 0u) << command << "\n" << line;
-      }
+      if (line.rfind("tonvale:", 0) != 0) continue;
+      const bool reports = line.rfind("tonvale: wrote ", 0) == 0 ||
+                           line.rfind("tonvale: playing on ", 0) == 0 ||
+                           line == "tonvale: playback stopped by SIGINT";
+      EXPECT_TRUE(reports) << command << "\n" << line;
     }
   }
 }
