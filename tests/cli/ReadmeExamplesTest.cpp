@@ -75,11 +75,11 @@ TEST(Readme, EveryExampleRunsAsTyped) {
     const std::string environment =
         plays ? "export PULSE_SERVER='" + server + "' ASAN_OPTIONS=detect_leaks=0; " : "";
     // exec: the stop goes to tonvale itself, as a Ctrl-C would.
-    const CommandResult result = runProgram(
-        {"bash", "-o", "pipefail", "-c",
-         environment + "export PATH='" + (prefix / "bin").string() + "':\"$PATH\"; cd '" +
-             work.path().string() + "' && " + (untilStopped ? "exec " : "") + command},
-        options);
+    std::string script = environment;
+    script += "export PATH='" + (prefix / "bin").string() + "':\"$PATH\"; ";
+    script += "cd '" + work.path().string() + "' && ";
+    script += (untilStopped ? "exec " : "") + command;
+    const CommandResult result = runProgram({"bash", "-o", "pipefail", "-c", script}, options);
     EXPECT_EQ(result.status, untilStopped ? 130 : 0) << command << "\n" << result.err;
     std::istringstream lines(result.err);
     for (std::string line; std::getline(lines, line);) {
