@@ -112,6 +112,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       "Play this long (rounded to the nearest frame), then return once it has been heard");
   addQuietOption(*play, options.quiet);
   addAllSignalOptions(*play, options.signals);
+  play->footer(kExitStatusHelp);
   return play;
 }
 
