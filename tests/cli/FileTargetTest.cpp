@@ -161,6 +161,40 @@ TEST(FileTarget, ReplacingKeepsTheLinkAndTheMode) {
                           ": Too many levels of symbolic links\n");
 }
 
+// The owner and group are kept where the process may set them: root may, so
+// a file of another user stays that user's.
+TEST(FileTarget, ReplacingKeepsTheOwnerWhereItMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ScratchFolder folder;
+  const auto path = folder / "theirs.wav";
+  writeText(path, "the earlier file");
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNoGroup = 65534;
+  ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0620), 0);
+  ASSERT_EQ(render(path).status, 0);
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNoGroup);
+  EXPECT_EQ(status.st_mode & 07777, 0620u);
+}
+
+// A rename would put a regular file in place of a FIFO: refused before the
+// render, with the way to write into one.
+TEST(FileTarget, AFifoIsNotReplaced) {
+  ScratchFolder folder;
+  const auto path = folder / "fifo.wav";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const CommandResult result = render(path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tonvale: cannot write " + path.string() +
+                            ": not a regular file; for a FIFO or a device, write to - and "
+                            "redirect it there\n");
+  EXPECT_TRUE(fs::is_fifo(path));
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"fifo.wav"});
+}
+
 // A file the user may not write is left as it is, as sox leaves it.
 TEST(FileTarget, AReadOnlyFileIsNotReplaced) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
