@@ -10,6 +10,11 @@ packages=(
   portaudio19-dev libasound2-dev libjack-jackd2-dev
   python3 sox libfftw3-dev
   clang-format clang-tidy
+  # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without
+  # one every text shows as boxes, with no warning), and Xvfb for the GUI tests'
+  # screenshots in a real window, and xdotool for its keys in the end-to-end test.
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  fonts-dejavu-core xvfb xauth xdotool
   # The audio server of the end-to-end tests, its recorder, and ALSA's pulse
   # device (only a recommendation of the others, so named here).
   pulseaudio pulseaudio-utils libasound2-plugins
