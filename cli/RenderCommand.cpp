@@ -40,7 +40,9 @@ int64_t framesToRender(const RenderOptions& options, const std::string& target, 
   const double frames = std::round(options.seconds * options.sampleRate);
   if (frames < 1.0 || frames > static_cast<double>(maximum)) {
     throw UsageError("--seconds: " + formatValue(options.seconds) + " s is " +
-                     (frames < 1.0 ? "less than 1 frame" : formatValue(frames, 6) + " frames") +
+                     (frames < 1.0            ? "less than 1 frame"
+                      : std::isfinite(frames) ? formatValue(frames, 6) + " frames"
+                                              : "more frames than a number holds") +
                      "; " + lengthRange(target, maximum, options.sampleRate));
   }
   return truncToInt64(frames);
