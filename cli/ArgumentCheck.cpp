@@ -17,7 +17,7 @@ bool validFirst(char c) {
 }
 
 bool looksLong(const std::string& word) {
-  return word.size() > 2 && word.compare(0, 2, "--") == 0 && validFirst(word[2]);
+  return word.size() > 2 && word.starts_with("--") && validFirst(word[2]);
 }
 
 const CLI::Option* findLong(const CLI::App& command, const std::string& name) {

@@ -47,7 +47,7 @@ std::string nearestName(const std::string& typed, const std::vector<std::string>
   if (!nearest.empty() || typed.size() < 4) return nearest;
   std::string started;
   for (const std::string& name : names) {
-    if (name.compare(0, typed.size(), typed) != 0) continue;
+    if (!name.starts_with(typed)) continue;
     if (!started.empty()) return {};
     started = name;
   }

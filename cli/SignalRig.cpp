@@ -6,7 +6,7 @@ namespace tonvale::cli {
 namespace {
 
 bool startsWith(const std::string& text, const std::string& start) {
-  return text.compare(0, start.size(), start) == 0;
+  return text.starts_with(start);
 }
 
 // A signal, the options that belong to it alone, and how to switch it on.

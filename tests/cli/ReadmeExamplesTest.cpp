@@ -20,7 +20,7 @@ std::vector<std::string> readmeCommands() {
   bool inShell = false;
   bool continued = false;
   for (std::string line; std::getline(readme, line);) {
-    if (line.rfind("```", 0) == 0) {
+    if (line.starts_with("```")) {
       inShell = line == "```sh";
       continued = false;
       continue;
@@ -28,7 +28,7 @@ std::vector<std::string> readmeCommands() {
     if (!inShell) continue;
     if (continued) {
       commands.back() += "\n" + line;
-    } else if (line.rfind("tonvale ", 0) == 0) {
+    } else if (line.starts_with("tonvale ")) {
       commands.push_back(line);
     } else {
       continue;
@@ -63,7 +63,7 @@ TEST(Readme, EveryExampleRunsAsTyped) {
   EXPECT_GE(commands.size(), 10u);
   ScratchFolder work;
   for (const std::string& command : commands) {
-    const bool plays = command.rfind("tonvale play", 0) == 0;
+    const bool plays = command.starts_with("tonvale play");
     if (plays && server.empty()) {
       std::printf("left out, no test audio server: %s\n", command.c_str());
       continue;
@@ -83,9 +83,9 @@ TEST(Readme, EveryExampleRunsAsTyped) {
     EXPECT_EQ(result.status, untilStopped ? 130 : 0) << command << "\n" << result.err;
     std::istringstream lines(result.err);
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("tonvale:", 0) != 0) continue;
-      const bool reports = line.rfind("tonvale: wrote ", 0) == 0 ||
-                           line.rfind("tonvale: playing on ", 0) == 0 ||
+      if (!line.starts_with("tonvale:")) continue;
+      const bool reports = line.starts_with("tonvale: wrote ") ||
+                           line.starts_with("tonvale: playing on ") ||
                            line == "tonvale: playback stopped by SIGINT";
       EXPECT_TRUE(reports) << command << "\n" << line;
     }
