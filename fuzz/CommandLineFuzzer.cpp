@@ -88,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       renderSignals(*playCommand, play.signals, play.sampleRate);
     }
   } catch (const CLI::ParseError&) {
+    return 0;  // refused in one line, exit status 2: an expected outcome
   } catch (const UsageError&) {
+    return 0;  // as above
   }
   return 0;
 }

@@ -132,7 +132,7 @@ TEST(SettingsProcessStress, KilledAtRandomMomentsTheFileIsAlwaysOneWholeSave) {
   }
   const auto names = folder.names();
   const auto leftovers = std::count_if(names.begin(), names.end(), [](const std::string& name) {
-    return name.rfind("settings.json.tmp-", 0) == 0;
+    return name.starts_with("settings.json.tmp-");
   });
   EXPECT_EQ(names.size() - static_cast<size_t>(leftovers), 1u) << "a file was set aside as damaged";
   // The figures for the closing note: how far the saves went, and how many
