@@ -1,0 +1,268 @@
+#include "engine/SampleFormatConversion.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace tonvale {
+namespace {
+
+// Blocks are converted in chunks: a chunk's clip count fits 32 bits, which
+// keeps the count in the vector lanes, and its scratch fits on the stack.
+constexpr std::size_t kChunk = 512;
+
+// Every loop below is written without a branch per sample, as selects and
+// 32-bit lane arithmetic, so that the compiler turns it into vector code.
+
+[[gnu::always_inline]] inline uint32_t floatChunk(const int32_t* samples, std::size_t count,
+                                                  float* out) noexcept {
+  constexpr float kInverseOne = 1.0F / 16777216.0F;
+  uint32_t beyond = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int32_t sample = samples[i];
+    beyond += static_cast<uint32_t>(sample > kFullScaleSample) |
+              static_cast<uint32_t>(sample < -kFullScaleSample);
+    // Rounding the integer to float and then scaling by a power of two rounds
+    // exactly as scaling first in double and then rounding to float.
+    out[i] = static_cast<float>(sample) * kInverseOne;
+  }
+  return beyond;
+}
+
+// The PCM rule of pcmFromSample in 32-bit lanes. Rounding half up is the value
+// shifted down plus the highest bit shifted out, which cannot overflow where
+// adding the half first would.
+template <int kBits>
+[[gnu::always_inline]] inline uint32_t pcmChunk(const int32_t* samples, std::size_t count,
+                                                int32_t* out) noexcept {
+  uint32_t clipped = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int32_t sample = samples[i];
+    if constexpr (kBits == 32) {
+      // 2^31 steps for 2^24: seven bits up, so full scale itself saturates.
+      constexpr int32_t kHighest = (1 << 24) - 1;
+      constexpr int32_t kLowest = -(1 << 24);
+      const bool high = sample > kHighest;
+      const bool low = sample < kLowest;
+      clipped += static_cast<uint32_t>(high) | static_cast<uint32_t>(low);
+      const int32_t shifted = std::clamp(sample, kLowest, kHighest) * 128;
+      out[i] = high ? std::numeric_limits<int32_t>::max() : shifted;
+    } else {
+      constexpr int kShift = 25 - kBits;
+      constexpr int32_t kMaximum = (1 << (kBits - 1)) - 1;
+      constexpr int32_t kMinimum = -(1 << (kBits - 1));
+      const int32_t value = (sample >> kShift) + ((sample >> (kShift - 1)) & 1);
+      clipped += static_cast<uint32_t>(value > kMaximum) | static_cast<uint32_t>(value < kMinimum);
+      out[i] = std::clamp(value, kMinimum, kMaximum) * (1 << (32 - kBits));
+    }
+  }
+  return clipped;
+}
+
+[[gnu::always_inline]] inline uint32_t pcmChunk(SampleEncoding encoding, const int32_t* samples,
+                                                std::size_t count, int32_t* out) noexcept {
+  switch (encoding) {
+    case SampleEncoding::kPcm16:
+      return pcmChunk<16>(samples, count, out);
+    case SampleEncoding::kPcm24:
+      return pcmChunk<24>(samples, count, out);
+    default:
+      return pcmChunk<32>(samples, count, out);
+  }
+}
+
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+
+// Four bytes of each word, lowest first.
+[[gnu::always_inline]] inline void storeWords(const void* words, std::size_t count,
+                                              unsigned char* out) noexcept {
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(out, words, count * 4);
+  } else {
+    const auto* bytes = static_cast<const unsigned char*>(words);
+    for (std::size_t i = 0; i < count * 4; i += 4) {
+      for (std::size_t b = 0; b < 4; ++b) out[i + b] = bytes[i + 3 - b];
+    }
+  }
+}
+
+// The upper 16 bits of left-justified words, lowest byte first.
+[[gnu::always_inline]] inline void storePcm16(const int32_t* words, std::size_t count,
+                                              unsigned char* out) noexcept {
+  int16_t halves[kChunk];
+  for (std::size_t i = 0; i < count; ++i) halves[i] = static_cast<int16_t>(words[i] >> 16);
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(out, halves, count * 2);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto value = static_cast<uint16_t>(halves[i]);
+      out[2 * i] = static_cast<unsigned char>(value);
+      out[2 * i + 1] = static_cast<unsigned char>(value >> 8);
+    }
+  }
+}
+
+// The upper 24 bits of left-justified words, lowest byte first: four samples
+// make twelve bytes, written as one 64-bit and one 32-bit store.
+[[gnu::always_inline]] inline void storePcm24(const int32_t* words, std::size_t count,
+                                              unsigned char* out) noexcept {
+  std::size_t i = 0;
+  if constexpr (kLittleEndianHost) {
+    for (; i + 4 <= count; i += 4) {
+      const uint64_t v0 = static_cast<uint32_t>(words[i]) >> 8;
+      const uint64_t v1 = static_cast<uint32_t>(words[i + 1]) >> 8;
+      const uint64_t v2 = static_cast<uint32_t>(words[i + 2]) >> 8;
+      const uint32_t v3 = static_cast<uint32_t>(words[i + 3]) >> 8;
+      const uint64_t low = v0 | (v1 << 24) | (v2 << 48);
+      const uint32_t high = static_cast<uint32_t>(v2 >> 16) | (v3 << 8);
+      std::memcpy(out + 3 * i, &low, 8);
+      std::memcpy(out + 3 * i + 8, &high, 4);
+    }
+  }
+  for (; i < count; ++i) {
+    const uint32_t value = static_cast<uint32_t>(words[i]) >> 8;
+    for (std::size_t b = 0; b < 3; ++b) {
+      out[3 * i + b] = static_cast<unsigned char>(value >> (8 * b));
+    }
+  }
+}
+
+[[gnu::always_inline]] inline uint64_t floatBlock(const int32_t* samples, std::size_t count,
+                                                  float* out) noexcept {
+  uint64_t beyond = 0;
+  for (std::size_t done = 0; done < count; done += kChunk) {
+    const std::size_t n = std::min(kChunk, count - done);
+    beyond += floatChunk(samples + done, n, out + done);
+  }
+  return beyond;
+}
+
+[[gnu::always_inline]] inline uint64_t pcmBlock(SampleEncoding encoding, const int32_t* samples,
+                                                std::size_t count, int32_t* out) noexcept {
+  uint64_t clipped = 0;
+  for (std::size_t done = 0; done < count; done += kChunk) {
+    const std::size_t n = std::min(kChunk, count - done);
+    clipped += pcmChunk(encoding, samples + done, n, out + done);
+  }
+  return clipped;
+}
+
+[[gnu::always_inline]] inline uint64_t littleEndianBlock(SampleEncoding encoding,
+                                                         const int32_t* samples, std::size_t count,
+                                                         unsigned char* out) noexcept {
+  const std::size_t width = bytesPerSample(encoding);
+  uint64_t clipped = 0;
+  float floats[kChunk];
+  int32_t words[kChunk];
+  for (std::size_t done = 0; done < count; done += kChunk) {
+    const std::size_t n = std::min(kChunk, count - done);
+    unsigned char* bytes = out + done * width;
+    if (encoding == SampleEncoding::kFloat) {
+      clipped += floatChunk(samples + done, n, floats);
+      storeWords(floats, n, bytes);
+      continue;
+    }
+    clipped += pcmChunk(encoding, samples + done, n, words);
+    if (encoding == SampleEncoding::kPcm16) {
+      storePcm16(words, n, bytes);
+    } else if (encoding == SampleEncoding::kPcm24) {
+      storePcm24(words, n, bytes);
+    } else {
+      storeWords(words, n, bytes);
+    }
+  }
+  return clipped;
+}
+
+// The same loops compiled once for the baseline and once for AVX2.
+uint64_t floatBaseline(const int32_t* samples, std::size_t count, float* out) noexcept {
+  return floatBlock(samples, count, out);
+}
+uint64_t pcmBaseline(SampleEncoding encoding, const int32_t* samples, std::size_t count,
+                     int32_t* out) noexcept {
+  return pcmBlock(encoding, samples, count, out);
+}
+uint64_t littleEndianBaseline(SampleEncoding encoding, const int32_t* samples, std::size_t count,
+                              unsigned char* out) noexcept {
+  return littleEndianBlock(encoding, samples, count, out);
+}
+
+#if defined(__x86_64__)
+constexpr bool kHasAvx2Path = true;
+[[gnu::target("avx2")]] uint64_t floatAvx2(const int32_t* samples, std::size_t count,
+                                           float* out) noexcept {
+  return floatBlock(samples, count, out);
+}
+[[gnu::target("avx2")]] uint64_t pcmAvx2(SampleEncoding encoding, const int32_t* samples,
+                                         std::size_t count, int32_t* out) noexcept {
+  return pcmBlock(encoding, samples, count, out);
+}
+[[gnu::target("avx2")]] uint64_t littleEndianAvx2(SampleEncoding encoding, const int32_t* samples,
+                                                  std::size_t count, unsigned char* out) noexcept {
+  return littleEndianBlock(encoding, samples, count, out);
+}
+bool processorHasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+#else
+constexpr bool kHasAvx2Path = false;
+uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out) noexcept {
+  return floatBaseline(samples, count, out);
+}
+uint64_t pcmAvx2(SampleEncoding encoding, const int32_t* samples, std::size_t count,
+                 int32_t* out) noexcept {
+  return pcmBaseline(encoding, samples, count, out);
+}
+uint64_t littleEndianAvx2(SampleEncoding encoding, const int32_t* samples, std::size_t count,
+                          unsigned char* out) noexcept {
+  return littleEndianBaseline(encoding, samples, count, out);
+}
+bool processorHasAvx2() noexcept {
+  return false;
+}
+#endif
+
+// Asked once, when the program loads, so a conversion on the render thread
+// only reads a flag.
+const bool kAvx2 = kHasAvx2Path && processorHasAvx2();
+
+}  // namespace
+
+bool isAvailable(VectorPath path) noexcept {
+  return path == VectorPath::kBaseline || kAvx2;
+}
+
+uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
+                        float* out) noexcept {
+  return path == VectorPath::kAvx2 && kAvx2 ? floatAvx2(samples, count, out)
+                                            : floatBaseline(samples, count, out);
+}
+
+uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,
+                                   std::size_t count, int32_t* out) noexcept {
+  return path == VectorPath::kAvx2 && kAvx2 ? pcmAvx2(encoding, samples, count, out)
+                                            : pcmBaseline(encoding, samples, count, out);
+}
+
+uint64_t convertToLittleEndian(VectorPath path, SampleEncoding encoding, const int32_t* samples,
+                               std::size_t count, unsigned char* out) noexcept {
+  return path == VectorPath::kAvx2 && kAvx2 ? littleEndianAvx2(encoding, samples, count, out)
+                                            : littleEndianBaseline(encoding, samples, count, out);
+}
+
+uint64_t convertToFloat(const int32_t* samples, std::size_t count, float* out) noexcept {
+  return convertToFloat(VectorPath::kAvx2, samples, count, out);
+}
+
+uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* samples,
+                                   std::size_t count, int32_t* out) noexcept {
+  return convertToLeftJustifiedPcm(VectorPath::kAvx2, encoding, samples, count, out);
+}
+
+uint64_t convertToLittleEndian(SampleEncoding encoding, const int32_t* samples, std::size_t count,
+                               unsigned char* out) noexcept {
+  return convertToLittleEndian(VectorPath::kAvx2, encoding, samples, count, out);
+}
+
+}  // namespace tonvale
