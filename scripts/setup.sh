@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tonvale needs and lacks; does nothing when all
 # are there. Uses sudo when not run as root.
+#   scripts/setup.sh           what the build and the tests need
+#   scripts/setup.sh --bench   also the peers bench/compare_peers.sh runs beside
+#                              tonvale (GStreamer's audiotestsrc); the test
+#                              command does not need them
 set -euo pipefail
 
 packages=(
@@ -10,6 +14,15 @@ packages=(
   python3 sox libfftw3-dev
   clang-format clang-tidy
 )
+
+# Only for the comparison scripts under bench/.
+bench_packages=(gstreamer1.0-tools gstreamer1.0-plugins-base)
+for argument in "$@"; do
+  case $argument in
+    --bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "setup: unknown option $argument (--bench adds the benchmark peers)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
