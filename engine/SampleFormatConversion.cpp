@@ -188,7 +188,6 @@ uint64_t littleEndianBaseline(SampleEncoding encoding, const int32_t* samples, s
 }
 
 #if defined(__x86_64__)
-constexpr bool kHasAvx2Path = true;
 [[gnu::target("avx2")]] uint64_t floatAvx2(const int32_t* samples, std::size_t count,
                                            float* out) noexcept {
   return floatBlock(samples, count, out);
@@ -201,12 +200,7 @@ constexpr bool kHasAvx2Path = true;
                                                   std::size_t count, unsigned char* out) noexcept {
   return littleEndianBlock(encoding, samples, count, out);
 }
-bool processorHasAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}
 #else
-constexpr bool kHasAvx2Path = false;
 uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out) noexcept {
   return floatBaseline(samples, count, out);
 }
@@ -218,51 +212,43 @@ uint64_t littleEndianAvx2(SampleEncoding encoding, const int32_t* samples, std::
                           unsigned char* out) noexcept {
   return littleEndianBaseline(encoding, samples, count, out);
 }
-bool processorHasAvx2() noexcept {
-  return false;
-}
 #endif
 
-// Asked once, when the program loads, so a conversion on the render thread
-// only reads a flag.
-const bool kAvx2 = kHasAvx2Path && processorHasAvx2();
+bool runsAvx2(VectorPath path) noexcept {
+  return path == VectorPath::kAvx2 && isAvailable(VectorPath::kAvx2);
+}
 
 }  // namespace
 
-bool isAvailable(VectorPath path) noexcept {
-  return path == VectorPath::kBaseline || kAvx2;
-}
-
 uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
                         float* out) noexcept {
-  return path == VectorPath::kAvx2 && kAvx2 ? floatAvx2(samples, count, out)
-                                            : floatBaseline(samples, count, out);
+  return runsAvx2(path) ? floatAvx2(samples, count, out) : floatBaseline(samples, count, out);
 }
 
 uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,
                                    std::size_t count, int32_t* out) noexcept {
-  return path == VectorPath::kAvx2 && kAvx2 ? pcmAvx2(encoding, samples, count, out)
-                                            : pcmBaseline(encoding, samples, count, out);
+  return runsAvx2(path) ? pcmAvx2(encoding, samples, count, out)
+                        : pcmBaseline(encoding, samples, count, out);
 }
 
 uint64_t convertToLittleEndian(VectorPath path, SampleEncoding encoding, const int32_t* samples,
                                std::size_t count, unsigned char* out) noexcept {
-  return path == VectorPath::kAvx2 && kAvx2 ? littleEndianAvx2(encoding, samples, count, out)
-                                            : littleEndianBaseline(encoding, samples, count, out);
+  return runsAvx2(path) ? littleEndianAvx2(encoding, samples, count, out)
+                        : littleEndianBaseline(encoding, samples, count, out);
 }
 
 uint64_t convertToFloat(const int32_t* samples, std::size_t count, float* out) noexcept {
-  return convertToFloat(VectorPath::kAvx2, samples, count, out);
+  return convertToFloat(widestVectorPath(), samples, count, out);
 }
 
 uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* samples,
                                    std::size_t count, int32_t* out) noexcept {
-  return convertToLeftJustifiedPcm(VectorPath::kAvx2, encoding, samples, count, out);
+  return convertToLeftJustifiedPcm(widestVectorPath(), encoding, samples, count, out);
 }
 
 uint64_t convertToLittleEndian(SampleEncoding encoding, const int32_t* samples, std::size_t count,
                                unsigned char* out) noexcept {
-  return convertToLittleEndian(VectorPath::kAvx2, encoding, samples, count, out);
+  return convertToLittleEndian(widestVectorPath(), encoding, samples, count, out);
 }
 
 }  // namespace tonvale

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/SampleConversion.h"
+#include "engine/VectorPath.h"
 
 namespace tonvale {
 
@@ -73,11 +74,7 @@ uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* sampl
 uint64_t convertToLittleEndian(SampleEncoding encoding, const int32_t* samples, std::size_t count,
                                unsigned char* out) noexcept;
 
-// The instruction sets the block conversions are compiled for: the x86-64
-// baseline the build targets, and AVX2. The calls above take the widest the
-// processor runs; these let tests and benchmarks hold each one to the rules.
-enum class VectorPath { kBaseline, kAvx2 };
-bool isAvailable(VectorPath path) noexcept;
+// The same on a named instruction set (tests and benchmarks).
 uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
                         float* out) noexcept;
 uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,

@@ -1,14 +1,17 @@
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
 #include "engine/PanLaw.h"
-#include "engine/SampleConversion.h"
+#include "engine/SampleBlocks.h"
 #include "engine/TwoPi.h"
-#include "engine/periodic/PeriodicWaveforms.h"
+#include "engine/VectorMath.h"
+#include "engine/VectorPath.h"
 #include "engine/periodic/PhaseSync.h"
+#include "engine/periodic/WaveformBlocks.h"
 
 namespace tonvale {
 
@@ -57,16 +60,100 @@ inline double advanceClock(double clock, double samplePeriod, double period) {
   return clock;
 }
 
-inline double waveformValue(const SignalSnapshot& s, double clock, double& triangle) {
-  const double t = clock - s.readOffset;
-  switch (s.waveform) {
-    case ZEBPeriodicSignal::kRectangle:
-      return periodic::rectangleValue(t, s.frequency, s.period, s.highTime);
-    case ZEBPeriodicSignal::kTriangle:
-      return periodic::triangleValue(t, s.frequency, s.period, triangle);
-    default:
-      return periodic::sawtoothValue(t, s.frequency, s.period);
+// The clock values of `frames` frames from `clock`, which advances past them.
+// One addition per frame, so this is the one step of the non-sine pass that
+// cannot run in vector lanes; the branch is taken once a period.
+inline void runClock(double& clock, double samplePeriod, double period, double* clocks,
+                     int32_t frames) {
+  double c = clock;
+  for (int32_t i = 0; i < frames; ++i) {
+    clocks[i] = c;
+    c = advanceClock(c, samplePeriod, period);
   }
+  clock = c;
+}
+
+inline periodic::ClockedShape clockedShape(const SignalSnapshot& s) {
+  periodic::ClockedWaveform waveform = periodic::ClockedWaveform::kSawtooth;
+  if (s.waveform == ZEBPeriodicSignal::kRectangle) waveform = periodic::ClockedWaveform::kRectangle;
+  if (s.waveform == ZEBPeriodicSignal::kTriangle) waveform = periodic::ClockedWaveform::kTriangle;
+  return {waveform, s.frequency, s.period, s.highTime, s.readOffset};
+}
+
+// Both channels of the non-sine pass from the unit values of A (in out1) and
+// B (in out2), in place. A signal that plays no clocked waveform contributes
+// 0.
+template <bool kA, bool kB>
+void sumClocked(const SignalSnapshot& a, const SignalSnapshot& b, double* __restrict out1,
+                double* __restrict out2, int32_t frames) {
+  for (int32_t i = 0; i < frames; ++i) {
+    const double a1 = kA ? a.gain1 * out1[i] : 0.0;
+    const double a2 = kA ? a.gain2 * out1[i] : 0.0;
+    const double b1 = kB ? b.gain1 * out2[i] : 0.0;
+    const double b2 = kB ? b.gain2 * out2[i] : 0.0;
+    out1[i] = b1 + a1;
+    out2[i] = b2 + a2;
+  }
+}
+
+// The sine terms of one channel: each signal's sine values and its gain.
+struct SineTerms {
+  const double* sinesA;
+  double gainA;
+  const double* sinesB;
+  double gainB;
+};
+
+// One channel's sum of A and B, gB sB + (gA sA + clocked), in place of the
+// clocked term (the sum without one, when both are sines, is the same by
+// commutation). The term of a signal that plays no sine and the clocked term of
+// a piece without one are left out rather than added as +0.0, which could only
+// turn a -0.0 into +0.0, and both convert to the sample 0.
+template <bool kClocked, bool kSineA, bool kSineB>
+void sumChannel(const SineTerms& terms, double* __restrict sums, int32_t frames) {
+  static_assert(kClocked || kSineA || kSineB);
+  const double* __restrict sinesA = terms.sinesA;
+  const double* __restrict sinesB = terms.sinesB;
+  for (int32_t i = 0; i < frames; ++i) {
+    double inner = 0.0;
+    if constexpr (kSineA && kClocked) inner = terms.gainA * sinesA[i] + sums[i];
+    if constexpr (kSineA && !kClocked) inner = terms.gainA * sinesA[i];
+    if constexpr (!kSineA) inner = sums[i];
+    sums[i] = kSineB
+                  ? (kSineA || kClocked ? terms.gainB * sinesB[i] + inner : terms.gainB * sinesB[i])
+                  : inner;
+  }
+}
+
+// A sine's phase for each of `frames` frames into `phases`, advancing the
+// phase, its increment and the signal's clock. The increment glides toward its
+// target; once a glide step leaves it exactly as it was, every further step
+// does too, and the rest of the piece only adds.
+inline void runPhase(double& phase, double& increment, double& clock, double target,
+                     double samplePeriod, double period, double* phases, int32_t frames) {
+  double p = phase;
+  double step = increment;
+  double c = clock;
+  int32_t i = 0;
+  bool settled = false;
+  for (; i < frames && !settled; ++i) {
+    phases[i] = p;
+    p += step;
+    if (p > kTwoPi) p -= kTwoPi;
+    const double next = kGlideStep * target + (1.0 - kGlideStep) * step;
+    settled = std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(step);
+    step = next;
+    c = advanceClock(c, samplePeriod, period);
+  }
+  for (; i < frames; ++i) {
+    phases[i] = p;
+    p += step;
+    if (p > kTwoPi) p -= kTwoPi;
+    c = advanceClock(c, samplePeriod, period);
+  }
+  phase = p;
+  increment = step;
+  clock = c;
 }
 
 }  // namespace
@@ -302,69 +389,41 @@ ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcep
 
 // Rectangle, triangle and sawtooth of both signals, already at their channel
 // gains, summed into out1 and out2; the clocks of the signals that are on and
-// are not sines advance (a sine's clock advances in its own pass).
+// are not sines advance (a sine's clock advances in its own pass). The clock
+// values come first, one frame after the other; the waveforms are then
+// computed from them in vector lanes.
 void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningState& state,
-                                          int32_t frames, double* out1, double* out2) noexcept {
+                                          int32_t frames, double* clocksA, double* clocksB,
+                                          double* out1, double* out2) noexcept {
   const SignalSnapshot& a = piece.a;
   const SignalSnapshot& b = piece.b;
   const double T = piece.samplePeriod;
+  if (a.on && !a.playsSine()) runClock(state.clock[0], T, a.period, clocksA, frames);
+  if (b.on && !b.playsSine()) runClock(state.clock[1], T, b.period, clocksB, frames);
+  const VectorPath path = widestVectorPath();
   const bool clockedA = a.playsClocked();
   const bool clockedB = b.playsClocked();
-  const bool advanceA = a.on && !a.playsSine();
-  const bool advanceB = b.on && !b.playsSine();
-  double clockA = state.clock[0];
-  double clockB = state.clock[1];
-  double triangleA = state.triangle[0];
-  double triangleB = state.triangle[1];
-  double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
-  for (int32_t i = 0; i < frames; ++i) {
-    if (clockedA) {
-      const double v = waveformValue(a, clockA, triangleA);
-      a1 = a.gain1 * v;
-      a2 = a.gain2 * v;
-    }
-    if (clockedB) {
-      const double v = waveformValue(b, clockB, triangleB);
-      b1 = b.gain1 * v;
-      b2 = b.gain2 * v;
-    }
-    out1[i] = b1 + a1;
-    out2[i] = b2 + a2;
-    if (advanceA) clockA = advanceClock(clockA, T, a.period);
-    if (advanceB) clockB = advanceClock(clockB, T, b.period);
-  }
-  state.clock[0] = clockA;
-  state.clock[1] = clockB;
-  state.triangle[0] = triangleA;
-  state.triangle[1] = triangleB;
+  if (clockedA)
+    periodic::clockedValues(path, clockedShape(a), clocksA, out1, frames, state.triangle[0]);
+  if (clockedB)
+    periodic::clockedValues(path, clockedShape(b), clocksB, out2, frames, state.triangle[1]);
+  if (clockedA && clockedB) return sumClocked<true, true>(a, b, out1, out2, frames);
+  if (clockedA) return sumClocked<true, false>(a, b, out1, out2, frames);
+  if (clockedB) return sumClocked<false, true>(a, b, out1, out2, frames);
+  sumClocked<false, false>(a, b, out1, out2, frames);
 }
 
-// One sine per frame of a signal that plays one (0 for one that does not); its
-// increment glides toward the target, the value for a frame being the one
-// before that frame's update. Its clock advances too, for placing the other
+// One sine per frame of a signal that plays one (nothing for one that does
+// not); its increment glides toward the target, the value for a frame being the
+// one before that frame's update. Its clock advances too, for placing the other
 // signal.
 void ZEBPeriodicSignal::renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
                                        int32_t frames, double* values) noexcept {
   const SignalSnapshot& s = signal == 0 ? piece.a : piece.b;
-  if (!s.playsSine()) {
-    std::fill_n(values, frames, 0.0);
-    return;
-  }
-  const double T = piece.samplePeriod;
-  const double target = s.targetIncrement;
-  double phase = state.phase[signal];
-  double increment = state.increment[signal];
-  double clock = state.clock[signal];
-  for (int32_t i = 0; i < frames; ++i) {
-    values[i] = std::sin(phase);
-    phase += increment;
-    if (phase > kTwoPi) phase -= kTwoPi;
-    increment = kGlideStep * target + (1.0 - kGlideStep) * increment;
-    clock = advanceClock(clock, T, s.period);
-  }
-  state.phase[signal] = phase;
-  state.increment[signal] = increment;
-  state.clock[signal] = clock;
+  if (!s.playsSine()) return;
+  runPhase(state.phase[signal], state.increment[signal], state.clock[signal], s.targetIncrement,
+           piece.samplePeriod, s.period, values, frames);
+  sineInPlace(widestVectorPath(), values, frames);
 }
 
 void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
@@ -375,33 +434,34 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   double* clocked2 = decimatedBuffer_[1].data();
   double* sinesA = sineBuffer_[0].data();
   double* sinesB = sineBuffer_[1].data();
-  if (clockedPass) renderClockedPass(piece, state, frames, clocked1, clocked2);
+  if (clockedPass) {
+    renderClockedPass(piece, state, frames, clockBuffer_[0].data(), clockBuffer_[1].data(),
+                      clocked1, clocked2);
+  }
   renderSinePass(piece, 0, state, frames, sinesA);
   renderSinePass(piece, 1, state, frames, sinesB);
 
-  // The sum of A and B, converted once per channel and frame. A signal that
-  // plays no sine contributes a sine term of 0.
+  // The sum of A and B, converted once per channel and frame, formed in the
+  // work buffer and then added into the channels.
   const bool sineA = piece.a.playsSine();
   const bool sineB = piece.b.playsSine();
-  const double sineGainA1 = sineA ? piece.a.gain1 : 0.0, sineGainA2 = sineA ? piece.a.gain2 : 0.0;
-  const double sineGainB1 = sineB ? piece.b.gain1 : 0.0, sineGainB2 = sineB ? piece.b.gain2 : 0.0;
-  const auto add = [channel1, channel2, stride](int32_t i, double x1, double x2) {
-    int32_t& out1 = channel1[static_cast<std::size_t>(i) * stride];
-    int32_t& out2 = channel2[static_cast<std::size_t>(i) * stride];
-    out1 = saturatingAdd(out1, sampleFromUnit(x1));
-    out2 = saturatingAdd(out2, sampleFromUnit(x2));
+  if (!clockedPass && !sineA && !sineB) return;  // nothing plays: every term is 0
+  const SineTerms terms1{sinesA, piece.a.gain1, sinesB, piece.b.gain1};
+  const SineTerms terms2{sinesA, piece.a.gain2, sinesB, piece.b.gain2};
+  const auto sum = [&]<bool kClocked, bool kA, bool kB>() {
+    sumChannel<kClocked, kA, kB>(terms1, clocked1, frames);
+    sumChannel<kClocked, kA, kB>(terms2, clocked2, frames);
   };
   if (clockedPass) {
-    for (int32_t i = 0; i < frames; ++i) {
-      add(i, sineGainB1 * sinesB[i] + (sineGainA1 * sinesA[i] + clocked1[i]),
-          sineGainB2 * sinesB[i] + (sineGainA2 * sinesA[i] + clocked2[i]));
-    }
+    if (sineA && sineB) sum.operator()<true, true, true>();
+    if (sineA && !sineB) sum.operator()<true, true, false>();
+    if (!sineA && sineB) sum.operator()<true, false, true>();
   } else {
-    for (int32_t i = 0; i < frames; ++i) {
-      add(i, sineGainA1 * sinesA[i] + sineGainB1 * sinesB[i],
-          sineGainA2 * sinesA[i] + sineGainB2 * sinesB[i]);
-    }
+    if (sineA && sineB) sum.operator()<false, true, true>();
+    if (sineA && !sineB) sum.operator()<false, true, false>();
+    if (!sineA && sineB) sum.operator()<false, false, true>();
   }
+  addUnitValues(widestVectorPath(), clocked1, clocked2, channel1, channel2, frames, stride);
 }
 
 }  // namespace tonvale

@@ -124,7 +124,8 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   struct PieceSnapshot;
   PieceSnapshot takeSnapshot() const noexcept;
   static void renderClockedPass(const PieceSnapshot& piece, RunningState& state, int32_t frames,
-                                double* out1, double* out2) noexcept;
+                                double* clocksA, double* clocksB, double* out1,
+                                double* out2) noexcept;
   static void renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
                              int32_t frames, double* values) noexcept;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
@@ -147,6 +148,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_{};
   // Per-call sine values of A and B at unit scale; render thread only.
   std::array<std::array<double, kMaximumBufferSize>, 2> sineBuffer_{};
+  // Per-call clock values of A and B, read by the non-sine pass; render thread
+  // only.
+  std::array<std::array<double, kMaximumBufferSize>, 2> clockBuffer_{};
   periodic::StateHandover<Operation> handover_;
 };
 
