@@ -7,8 +7,29 @@ namespace {
 
 // The loops below are written without a branch per sample, as selects, so
 // that the compiler turns them into vector code; the arithmetic is that of
-// PeriodicWaveforms.h, operation for operation.
+// PeriodicWaveforms.h, operation for operation. kRound: the instruction set
+// rounds to an integer in one instruction (std::floor then inlines as it);
+// otherwise floorExactly gives the same values.
 
+template <bool kRound>
+[[gnu::always_inline]] inline double floorOf(double x) noexcept {
+  if constexpr (kRound) {
+    return std::floor(x);
+  } else {
+    return floorExactly(x);
+  }
+}
+
+template <bool kRound>
+[[gnu::always_inline]] inline double truncOf(double x) noexcept {
+  if constexpr (kRound) {
+    return std::trunc(x);
+  } else {
+    return truncExactly(x);
+  }
+}
+
+template <bool kRound>
 [[gnu::always_inline]] inline void rectangleLoop(const ClockedShape& shape,
                                                  const double* __restrict clocks,
                                                  double* __restrict values,
@@ -19,11 +40,12 @@ namespace {
   const double offset = shape.readOffset;
   for (int32_t i = 0; i < frames; ++i) {
     const double t = clocks[i] - offset;
-    const double q = t - period * floorExactly(t * f);
+    const double q = t - period * floorOf<kRound>(t * f);
     values[i] = highTime > q ? 1.0 : -1.0;
   }
 }
 
+template <bool kRound>
 [[gnu::always_inline]] inline void sawtoothLoop(const ClockedShape& shape,
                                                 const double* __restrict clocks,
                                                 double* __restrict values,
@@ -34,7 +56,7 @@ namespace {
   const double offset = shape.readOffset;
   for (int32_t i = 0; i < frames; ++i) {
     const double t = clocks[i] - offset;
-    const double q = t - period * floorExactly(t * f);
+    const double q = t - period * floorOf<kRound>(t * f);
     values[i] = slope * q - 1.0;
   }
 }
@@ -42,6 +64,7 @@ namespace {
 // Returns false when a frame fell outside the four quarters, where the value
 // before it stands: that carries from frame to frame, so such a block is left
 // to the one-by-one form.
+template <bool kRound>
 [[gnu::always_inline]] inline bool triangleLoop(const ClockedShape& shape,
                                                 const double* __restrict clocks,
                                                 double* __restrict values,
@@ -49,27 +72,36 @@ namespace {
   const double slope = 4.0 * shape.frequency;
   const double period = shape.period;
   const double offset = shape.readOffset;
-  int64_t outside = 0;
+  // The flag is kept in integer lanes where the instruction set has them for
+  // doubles; on the baseline, as a double.
+  int64_t outsideLanes = 0;
+  double outside = 0.0;
   for (int32_t i = 0; i < frames; ++i) {
     const double t = clocks[i] - offset;
-    const double n = truncExactly(t / period);
+    const double n = truncOf<kRound>(t / period);
     const double q = t - period * n;
-    const double k = truncExactly(4.0 * q / period);
+    const double k = truncOf<kRound>(4.0 * q / period);
     const double s = q - k * period / 4.0;
+    // Quarter 0: rising; 1: 1 - rising, as -(rising - 1); 2: -rising, as
+    // -(rising - 0); 3: rising - 1. Subtracting +0.0 and negating change no
+    // bit, and -(x - 1) is 1 - x exactly, rounding being symmetric.
     const double rising = slope * s;
-    const double falling = 1.0 - rising;
-    const double negative = -rising;
-    const double returning = rising - 1.0;
-    double v = rising;
-    v = k == 1.0 ? falling : v;
-    v = k == 2.0 ? negative : v;
-    v = k == 3.0 ? returning : v;
-    values[i] = v;
-    outside |= k >= 0.0 && k <= 3.0 ? 0 : 1;
+    const bool one = k == 1.0;
+    const bool two = k == 2.0;
+    const bool three = k == 3.0;
+    const double shifted = rising - (one | three ? 1.0 : 0.0);
+    values[i] = (one | two ? -1.0 : 1.0) * shifted;
+    const bool inQuarter = k >= 0.0 && k <= 3.0;
+    if constexpr (kRound) {
+      outsideLanes |= inQuarter ? 0 : 1;
+    } else {
+      outside = inQuarter ? outside : 1.0;
+    }
   }
-  return outside == 0;
+  return outsideLanes == 0 && outside == 0.0;
 }
 
+template <bool kRound>
 [[gnu::always_inline]] inline void clockedBlock(const ClockedShape& shape, const double* clocks,
                                                 double* values, int32_t frames,
                                                 double& triangle) noexcept {
@@ -84,11 +116,11 @@ namespace {
   }
   switch (shape.waveform) {
     case ClockedWaveform::kRectangle:
-      return rectangleLoop(shape, clocks, values, frames);
+      return rectangleLoop<kRound>(shape, clocks, values, frames);
     case ClockedWaveform::kSawtooth:
-      return sawtoothLoop(shape, clocks, values, frames);
-    case ClockedWaveform::kTriangle:
-      if (triangleLoop(shape, clocks, values, frames)) {
+      return sawtoothLoop<kRound>(shape, clocks, values, frames);
+    case ClockedWaveform::kTriangle: {
+      if (triangleLoop<kRound>(shape, clocks, values, frames)) {
         triangle = values[frames - 1];
         return;
       }
@@ -97,24 +129,25 @@ namespace {
             triangleValue(clocks[i] - shape.readOffset, shape.frequency, shape.period, triangle);
       }
       return;
+    }
   }
 }
 
 void clockedBaseline(const ClockedShape& shape, const double* clocks, double* values,
                      int32_t frames, double& triangle) noexcept {
-  clockedBlock(shape, clocks, values, frames, triangle);
+  clockedBlock<false>(shape, clocks, values, frames, triangle);
 }
 
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void clockedAvx2(const ClockedShape& shape, const double* clocks,
                                          double* values, int32_t frames,
                                          double& triangle) noexcept {
-  clockedBlock(shape, clocks, values, frames, triangle);
+  clockedBlock<true>(shape, clocks, values, frames, triangle);
 }
 #else
 void clockedAvx2(const ClockedShape& shape, const double* clocks, double* values, int32_t frames,
                  double& triangle) noexcept {
-  clockedBlock(shape, clocks, values, frames, triangle);
+  clockedBlock<false>(shape, clocks, values, frames, triangle);
 }
 #endif
 
