@@ -11,6 +11,7 @@
 #include "engine/VectorMath.h"
 #include "engine/VectorPath.h"
 #include "engine/periodic/PhaseSync.h"
+#include "engine/periodic/SignalClock.h"
 #include "engine/periodic/WaveformBlocks.h"
 
 namespace tonvale {
@@ -50,28 +51,6 @@ struct SignalSnapshot {
   // and live playback.
   bool playsClocked() const { return on && isClocked(waveform); }
 };
-
-// A signal's clock advances by one sample period and, once past two periods,
-// steps back by one, so it stays between one and two periods. Every clock uses
-// exactly this arithmetic, so where a block begins never changes a sample.
-inline double advanceClock(double clock, double samplePeriod, double period) {
-  clock += samplePeriod;
-  if (period != 0.0 && clock >= 2.0 * period) clock -= period;
-  return clock;
-}
-
-// The clock values of `frames` frames from `clock`, which advances past them.
-// One addition per frame, so this is the one step of the non-sine pass that
-// cannot run in vector lanes; the branch is taken once a period.
-inline void runClock(double& clock, double samplePeriod, double period, double* clocks,
-                     int32_t frames) {
-  double c = clock;
-  for (int32_t i = 0; i < frames; ++i) {
-    clocks[i] = c;
-    c = advanceClock(c, samplePeriod, period);
-  }
-  clock = c;
-}
 
 inline periodic::ClockedShape clockedShape(const SignalSnapshot& s) {
   periodic::ClockedWaveform waveform = periodic::ClockedWaveform::kSawtooth;
@@ -143,13 +122,13 @@ inline void runPhase(double& phase, double& increment, double& clock, double tar
     const double next = kGlideStep * target + (1.0 - kGlideStep) * step;
     settled = std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(step);
     step = next;
-    c = advanceClock(c, samplePeriod, period);
+    c = periodic::advanceClock(c, samplePeriod, period);
   }
   for (; i < frames; ++i) {
     phases[i] = p;
     p += step;
     if (p > kTwoPi) p -= kTwoPi;
-    c = advanceClock(c, samplePeriod, period);
+    c = periodic::advanceClock(c, samplePeriod, period);
   }
   phase = p;
   increment = step;
@@ -390,16 +369,15 @@ ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcep
 // Rectangle, triangle and sawtooth of both signals, already at their channel
 // gains, summed into out1 and out2; the clocks of the signals that are on and
 // are not sines advance (a sine's clock advances in its own pass). The clock
-// values come first, one frame after the other; the waveforms are then
-// computed from them in vector lanes.
+// values come first; the waveforms are then computed from them in vector lanes.
 void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningState& state,
                                           int32_t frames, double* clocksA, double* clocksB,
                                           double* out1, double* out2) noexcept {
   const SignalSnapshot& a = piece.a;
   const SignalSnapshot& b = piece.b;
   const double T = piece.samplePeriod;
-  if (a.on && !a.playsSine()) runClock(state.clock[0], T, a.period, clocksA, frames);
-  if (b.on && !b.playsSine()) runClock(state.clock[1], T, b.period, clocksB, frames);
+  if (a.on && !a.playsSine()) periodic::clockValues(state.clock[0], T, a.period, clocksA, frames);
+  if (b.on && !b.playsSine()) periodic::clockValues(state.clock[1], T, b.period, clocksB, frames);
   const VectorPath path = widestVectorPath();
   const bool clockedA = a.playsClocked();
   const bool clockedB = b.playsClocked();
