@@ -107,8 +107,9 @@ void addBaseline(const double* values1, const double* values2, int32_t* channel1
     const __m128i samples1 = convertFour(values1 + i, ends);
     const __m128i samples2 = convertFour(values2 + i, ends);
     if (pairs) {
-      addFour(channel1 + 2 * i, _mm_unpacklo_epi32(samples1, samples2));
-      addFour(channel1 + 2 * i + 4, _mm_unpackhi_epi32(samples1, samples2));
+      int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
+      addFour(frame, _mm_unpacklo_epi32(samples1, samples2));
+      addFour(frame + 4, _mm_unpackhi_epi32(samples1, samples2));
     } else {
       addFour(channel1 + i, samples1);
       addFour(channel2 + i, samples2);
@@ -164,8 +165,9 @@ void addBaseline(const double* values1, const double* values2, int32_t* channel1
       // Frame order across the two 128-bit halves: 0-3, then 4-7.
       const __m256i low = _mm256_unpacklo_epi32(samples1, samples2);
       const __m256i high = _mm256_unpackhi_epi32(samples1, samples2);
-      addEightAvx2(channel1 + 2 * i, _mm256_permute2x128_si256(low, high, 0x20));
-      addEightAvx2(channel1 + 2 * i + 8, _mm256_permute2x128_si256(low, high, 0x31));
+      int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
+      addEightAvx2(frame, _mm256_permute2x128_si256(low, high, 0x20));
+      addEightAvx2(frame + 8, _mm256_permute2x128_si256(low, high, 0x31));
     } else {
       addEightAvx2(channel1 + i, samples1);
       addEightAvx2(channel2 + i, samples2);

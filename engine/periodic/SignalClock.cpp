@@ -37,7 +37,7 @@ void findBinade(double samplePeriod, uint64_t exponentBits, Binade& binade) noex
   binade.usable = false;
   // Subnormal, or too near the top of the range (infinity and NaN included).
   if (exponentBits == 0 || exponentBits >= 0x7FE0000000000000U) return;
-  const double low = std::bit_cast<double>(exponentBits);
+  const auto low = std::bit_cast<double>(exponentBits);
   const double high = 2.0 * low;
   const double ulp = low * 0x1p-52;
   // A sample period below half the binade's start keeps every clock of the

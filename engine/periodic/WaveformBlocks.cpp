@@ -89,8 +89,8 @@ template <bool kRound>
     const bool one = k == 1.0;
     const bool two = k == 2.0;
     const bool three = k == 3.0;
-    const double shifted = rising - (one | three ? 1.0 : 0.0);
-    values[i] = (one | two ? -1.0 : 1.0) * shifted;
+    const double shifted = rising - ((one | three) ? 1.0 : 0.0);
+    values[i] = ((one | two) ? -1.0 : 1.0) * shifted;
     const bool inQuarter = k >= 0.0 && k <= 3.0;
     if constexpr (kRound) {
       outsideLanes |= inQuarter ? 0 : 1;

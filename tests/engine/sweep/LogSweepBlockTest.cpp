@@ -68,6 +68,7 @@ TEST(LogSweepBlocks, EveryPathGivesTheSamePhases) {
   const LogSweepPhase phase = logSweepPhase(20.0, 20000.0, 3600.0);
   ASSERT_TRUE(phase.usable);
   std::vector<double> positions;
+  positions.reserve(1001);
   for (int i = 0; i < 1001; ++i) positions.push_back(3.6 * i);
   std::vector<double> baseline = positions, wide = positions, scratch(positions.size());
   const auto count = static_cast<int32_t>(positions.size());
