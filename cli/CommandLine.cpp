@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "cli/DevicesCommand.h"
+#include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
 
@@ -13,9 +15,14 @@ int runCommandLine(int argc, char** argv) {
   app.require_subcommand(1);
   RenderOptions render;
   CLI::App* renderCommand = addRenderCommand(app, render);
+  PlayOptions play;
+  CLI::App* playCommand = addPlayCommand(app, play);
+  CLI::App* devicesCommand = addDevicesCommand(app);
   try {
     app.parse(argc, argv);
     if (renderCommand->parsed()) return runRender(render);
+    if (playCommand->parsed()) return runPlay(play);
+    if (devicesCommand->parsed()) return runDevices();
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
     return 0;

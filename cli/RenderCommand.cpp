@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "audio/backend/OfflineBackend.h"
 #include "base/SaturatingConversion.h"
 #include "cli/AudioFileWriter.h"
+#include "cli/CommandLineDevice.h"
 #include "cli/RenderProgress.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
@@ -75,11 +77,20 @@ int runRender(const RenderOptions& options) {
   output.sampleRate = options.sampleRate;
   SignalRig rig(options.signals, options.sampleRate);
 
+  // The file gets what playback hands the sound card: the same device and
+  // render callback, pulled block by block from the offline unit.
+  OfflineBackend backend(kBlockFrames);
+  CommandLineDevice offlineDevice(backend, std::string(), options.sampleRate);
+  ZEKAURemoteIODevice& device = offlineDevice.device();
+  device.addDataSource(&rig);
+  device.setIsRunning(true);
+  if (!device.isRunning() || device.sampleRate() != options.sampleRate) {
+    throw RuntimeFailure("render: the offline output could not be started");
+  }
+
   watchForStopRequest();
   AudioFileWriter writer(output);
   RenderProgress progress(total, options.sampleRate);
-  // The mix renders straight into the interleaved block: channel 1 at even
-  // samples, channel 2 at odd ones, stride 2.
   std::vector<int32_t> interleaved(std::size_t{2} * kBlockFrames);
   for (int64_t done = 0; done < total;) {
     if (stopRequested()) {
@@ -88,9 +99,18 @@ int runRender(const RenderOptions& options) {
                    options.file == "-" ? "standard output" : options.file.c_str());
       return 130;
     }
-    const auto frames = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, total - done));
-    std::fill(interleaved.begin(), interleaved.end(), 0);
-    rig.render(interleaved.data(), interleaved.data() + 1, frames, 2);
+    const auto frames = static_cast<uint32_t>(std::min<int64_t>(kBlockFrames, total - done));
+    const int32_t* channel1 = nullptr;
+    const int32_t* channel2 = nullptr;
+    const OSStatus status = backend.pull(frames, channel1, channel2);
+    if (status != kNoErr) {
+      throw RuntimeFailure("render: the offline output failed (status " + std::to_string(status) +
+                           ")");
+    }
+    for (uint32_t i = 0; i < frames; ++i) {
+      interleaved[2 * std::size_t{i}] = channel1[i];
+      interleaved[2 * std::size_t{i} + 1] = channel2[i];
+    }
     writer.write(interleaved.data(), frames);
     done += frames;
     progress.update(done);

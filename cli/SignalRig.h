@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/AudioDataSource.h"
 #include "cli/NoiseOptions.h"
 #include "cli/PeriodicOptions.h"
 #include "cli/SweepOptions.h"
@@ -22,8 +23,9 @@ struct SignalOptions {
 void addAllSignalOptions(CLI::App& command, SignalOptions& options);
 
 // The generators a command line asked for, ready at frame 0, and the output mix
-// over them: the same mix the desktop app plays.
-class SignalRig {
+// over them: the same mix the desktop app plays. It is the data source of the
+// device that render and play run.
+class SignalRig : public AudioDataSource {
  public:
   // Throws UsageError for a value that the sample rate puts out of range.
   SignalRig(const SignalOptions& options, double sampleRate);
@@ -31,6 +33,10 @@ class SignalRig {
   // render thread; adds the next frames of every signal that is on into the
   // two (cleared) buffers.
   void render(int32_t* channel1, int32_t* channel2, int32_t frames, uint32_t stride) noexcept;
+  void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
+                          uint32_t bufferIndexOffset) noexcept override {
+    render(channel1, channel2, numberOfFrames, bufferIndexOffset);
+  }
 
  private:
   std::unique_ptr<ZEBGenerator> periodic_;

@@ -2,6 +2,7 @@
 // radices, the per-stage products, and the digit-reversed input order.
 #include <cmath>
 
+#include "dsp/MixedRadixDigits.h"
 #include "dsp/ZEBMixedRadixFFT.h"
 
 namespace tonvale {
@@ -66,28 +67,18 @@ int32_t transTableSetup(int32_t sofar[kMaxFFTStages], int32_t actual[kMaxFFTStag
   return 1;
 }
 
-// The stage count needs no test: before the last output no carry passes the
-// top digit, and the last output is stored apart.
+// Output i, written in mixed radix with digit j in 0 .. fact[j] - 1 (digit 1
+// least significant), reads input sum digit_j * remain[j]. The stage count
+// needs no test: before the last output no carry passes the top digit, and the
+// last output is stored apart.
 void permute(int32_t n, int32_t /*nFact*/, const int32_t fact[kMaxFFTStages],
              const int32_t remain[kMaxFFTStages], const float* xRe, const float* xIm, float* yRe,
              float* yIm) {
-  // Output i, written in mixed radix with digit j in 0 .. fact[j] - 1 (digit 1
-  // least significant), reads input sum digit_j * remain[j]; counted up
-  // incrementally, carrying like an odometer.
-  int32_t count[kMaxFFTStages] = {};
-  int32_t k = 0;
+  mixed_radix::DigitReversedCounter source(fact, remain, 1);
   for (int32_t i = 0; i < n - 1; ++i) {
-    yRe[i] = xRe[k];
-    yIm[i] = xIm[k];
-    int32_t j = 1;
-    k += remain[1];
-    count[1] += 1;
-    while (count[j] >= fact[j]) {
-      count[j] = 0;
-      k += remain[j + 1] - remain[j - 1];
-      j += 1;
-      count[j] += 1;
-    }
+    yRe[i] = xRe[source.index()];
+    yIm[i] = xIm[source.index()];
+    source.advance();
   }
   // The last output always takes the last input (every digit at its top).
   yRe[n - 1] = xRe[n - 1];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <numbers>
 
 namespace tonvale {
 
@@ -114,8 +115,9 @@ class ZEBMixedRadixFFT {
   float cCosw_[kMaxFFTStages] = {};
   float cSinw_[kMaxFFTStages] = {};
   int32_t nFactor_ = 0;
-  float Pi_;
-  float TwoPi_;
+  // Single-precision pi, as the twiddle recurrences start from it.
+  float Pi_ = static_cast<float>(std::numbers::pi);
+  float TwoPi_ = 2.0f * static_cast<float>(std::numbers::pi);
   // Row i: e^(-2 pi i t / r) for t = 0 .. r-1, r the radix of stage i; row 0
   // serves the one-call transform.
   float trigRe_[kMaxFFTStages][kMaxFFTRadix] = {};

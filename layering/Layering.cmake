@@ -27,6 +27,12 @@ function(tonvale_source_folders target out)
         continue()
       endif()
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE)
+      # A source the build generates (Qt's compiled resources) belongs to the
+      # folder of the target that makes it.
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${source} NORMALIZE generated)
+      if(generated)
+        continue()
+      endif()
       cmake_path(GET source PARENT_PATH folder)
       cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${folder} NORMALIZE inside)
       if(inside)

@@ -126,8 +126,9 @@ def check_include(root, table, folder, where, quote, header, findings):
     used = os.path.dirname(header)
     if not used:
         # A header beside the file, or one the build generates there (Qt's
-        # ui_*.h from a .ui layout).
-        if not (os.path.exists(os.path.join(root, folder, header)) or header.startswith("ui_")):
+        # ui_*.h from a .ui layout, its meta-object code NAME.moc).
+        generated = header.startswith("ui_") or header.endswith(".moc")
+        if not (os.path.exists(os.path.join(root, folder, header)) or generated):
             findings.append(f'{where}: "{header}" names no folder; include it by its path '
                             "from the project root")
         return

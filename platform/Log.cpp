@@ -41,7 +41,9 @@ void logLineV(const char* format, std::va_list arguments) {
   writeAll(line.data(), line.size());
 }
 
-void logLine(const char* format, ...) {
+// printf-style like the platform log it stands in for; the declaration has
+// the format attribute, so every call is checked against its arguments.
+void logLine(const char* format, ...) {  // NOLINT(modernize-avoid-variadic-functions)
   std::va_list arguments;
   va_start(arguments, format);
   logLineV(format, arguments);

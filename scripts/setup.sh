@@ -10,9 +10,18 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev libsndfile1-dev portaudio19-dev
+  libcli11-dev nlohmann-json3-dev libsndfile1-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev
   python3 sox libfftw3-dev libsleef-dev
-  clang-format clang-tidy
+  clang-format clang-tidy-22
+  # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without
+  # one every text shows as boxes, with no warning), and Xvfb for the GUI tests'
+  # screenshots in a real window, and xdotool for its keys in the end-to-end test.
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
+  fonts-dejavu-core xvfb xauth xdotool
+  # The audio server of the end-to-end tests, its recorder, and ALSA's pulse
+  # device (only a recommendation of the others, so named here).
+  pulseaudio pulseaudio-utils libasound2-plugins
 )
 
 # Only for the comparison scripts under bench/.
@@ -35,5 +44,8 @@ echo "setup: installing ${missing[*]}" >&2
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to raise the real-time limits when it comes along;
+# answered here so an install never waits for a person.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo[@]}" debconf-set-selections
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

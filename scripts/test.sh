@@ -2,10 +2,45 @@
 # Installs what is missing, builds, and runs every test: the whole suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the code checks (layering in
 # the build, clang-format and clang-tidy after it), then the tests of the code
-# shared between threads under ThreadSanitizer.
+# shared between threads under ThreadSanitizer. The end-to-end audio tests play
+# into a private PulseAudio server that this script starts, with a null sink,
+# and stops by its process id.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+audio_dir=$(mktemp -d "${TMPDIR:-/tmp}/tonvale-audio-XXXXXX")
+audio_pid=""
+stop_audio_server() {
+  if [[ -n "$audio_pid" ]]; then
+    kill "$audio_pid" 2>/dev/null || true
+    wait "$audio_pid" 2>/dev/null || true
+  fi
+  rm -rf "$audio_dir"
+}
+trap stop_audio_server EXIT
+
+# In the foreground of its own (no daemon, no idle exit, no default modules):
+# a float null sink at the stream's rate, and a socket of its own that anyone
+# may use, so it runs as root without a desktop session.
+chmod 700 "$audio_dir"
+XDG_RUNTIME_DIR="$audio_dir" HOME="$audio_dir" pulseaudio --daemonize=no --exit-idle-time=-1 \
+  -n --disable-shm=yes --use-pid-file=no \
+  -L "module-null-sink sink_name=tonvale_test format=float32le rate=48000 channels=2 norewinds=1" \
+  -L "module-native-protocol-unix socket=$audio_dir/native auth-anonymous=1" \
+  >"$audio_dir/log" 2>&1 &
+audio_pid=$!
+for _ in $(seq 200); do
+  [[ -S "$audio_dir/native" ]] && break
+  sleep 0.05
+done
+if [[ ! -S "$audio_dir/native" ]]; then
+  echo "test: the audio server did not start:" >&2
+  cat "$audio_dir/log" >&2
+  exit 1
+fi
+export TONVALE_TEST_PULSE_SERVER="unix:$audio_dir/native"
+export TONVALE_TEST_PULSE_SINK=tonvale_test
 
 jobs=$(nproc)
 for preset in debug tsan; do

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "engine/RenderRequestCounter.h"
 #include "engine/noise/MLSTables.h"
@@ -44,7 +45,7 @@ class MLSReader {
       const uint32_t lastWord = table->wordCount - 1;
       // A position left over from a longer table (a selection that overtook
       // its rewind) reads the last word and wraps from there.
-      const bool isLastWord = static_cast<uint32_t>(currentIndex) >= lastWord;
+      const bool isLastWord = std::cmp_greater_equal(currentIndex, lastWord);
       const uint32_t word = table->words[isLastWord ? lastWord : currentIndex];
       // Arithmetic rather than a choice: the bits are as unpredictable as noise,
       // and a branch on them would be mispredicted half the time.

@@ -51,7 +51,8 @@ TEST_P(FFTAgainstDirectDft, BothFormsMatchAndLeaveTheInputAlone) {
   const int32_t n = GetParam();
   const uint32_t seed = test::testSeed(4100u + static_cast<uint32_t>(n));
   SCOPED_TRACE(testing::Message() << "n " << n << ", seed " << seed);
-  const ComplexSignal x = test::randomSignal(n, seed);
+  // x is handed to the transforms as raw pointers; the copy shows they left it alone.
+  ComplexSignal x = test::randomSignal(n, seed);
   const ComplexSignal original = x;
 
   auto fft = std::make_unique<ZEBMixedRadixFFT>();

@@ -98,7 +98,7 @@ TEST(MainThreadQueue, ADrainRunsItsRenderNoticesBeforeItsCalls) {
   queue.post([&] { ran.emplace_back("call, posted first"); });
   queue.postFromRenderThread(
       [](void* context, uint64_t) {
-        static_cast<std::vector<std::string>*>(context)->push_back("notice, posted second");
+        static_cast<std::vector<std::string>*>(context)->emplace_back("notice, posted second");
       },
       &ran);
   queue.drain();

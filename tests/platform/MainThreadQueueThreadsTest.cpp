@@ -58,7 +58,7 @@ TEST(MainThreadQueueThreads, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) 
     accepted[t].reserve(kNoticesPerRenderThread);
     renderThreads.emplace_back([&, t] {
       for (uint64_t i = 0; i < kNoticesPerRenderThread; ++i) {
-        const uint64_t payload = (uint64_t(t) << 32) | i;
+        const uint64_t payload = (static_cast<uint64_t>(t) << 32) | i;
         if (queue.postFromRenderThread(&Received::record, &received, payload)) {
           accepted[t].push_back(payload);
         }
@@ -101,7 +101,7 @@ TEST(MainThreadQueueThreads, PostsFromOtherThreadsArriveOnTheMainThreadInOrder) 
   for (int t = 0; t < kRenderThreads; ++t) {
     std::vector<uint64_t> fromThread;
     for (uint64_t payload : received.payloads) {
-      if ((payload >> 32) == uint64_t(t)) fromThread.push_back(payload);
+      if ((payload >> 32) == static_cast<uint64_t>(t)) fromThread.push_back(payload);
     }
     EXPECT_EQ(fromThread, accepted[t]) << "render thread " << t;
     acceptedTotal += accepted[t].size();

@@ -18,11 +18,16 @@ struct Polynomial {
   std::vector<int> middleExponents;
 };
 
-const Polynomial kPolynomials[] = {
-    {5, {2}},  {6, {1}},        {7, {3}},        {8, {4, 3, 2}},   {9, {4}},  {10, {3}},
-    {11, {2}}, {12, {6, 4, 1}}, {13, {4, 3, 1}}, {14, {10, 6, 1}}, {15, {1}}, {16, {12, 3, 1}},
-    {17, {3}}, {18, {7}},       {19, {6, 5, 1}}, {20, {3}},
-};
+// Built on first use, so a failed allocation is a test failure, not a crash
+// before main.
+const std::vector<Polynomial>& polynomials() {
+  static const std::vector<Polynomial> kAll = {
+      {5, {2}},  {6, {1}},        {7, {3}},        {8, {4, 3, 2}},   {9, {4}},  {10, {3}},
+      {11, {2}}, {12, {6, 4, 1}}, {13, {4, 3, 1}}, {14, {10, 6, 1}}, {15, {1}}, {16, {12, 3, 1}},
+      {17, {3}}, {18, {7}},       {19, {6, 5, 1}}, {20, {3}},
+  };
+  return kAll;
+}
 
 std::vector<int> tapsOf(const Polynomial& polynomial) {
   std::vector<int> taps{polynomial.order};
@@ -74,7 +79,7 @@ TEST(MLS, OrderFiveSpelledOut) {
 // shorter period: a divisor d of the period would make the sum a multiple of
 // (2^N - 1) / d.
 TEST(MLS, EveryOrderFollowsItsRecurrenceAndPeriod) {
-  for (const Polynomial& polynomial : kPolynomials) {
+  for (const Polynomial& polynomial : polynomials()) {
     const int order = polynomial.order;
     SCOPED_TRACE("order " + std::to_string(order));
     auto noise = selectOrder(order);
@@ -108,7 +113,7 @@ TEST(MLS, EveryOrderFollowsItsRecurrenceAndPeriod) {
 // With the zero appended, every order plays its period, then 0.0 where the
 // padding bit lies, then starts again: period 2^N, mean 1 / 2^N.
 TEST(MLS, AppendedZeroFollowsEachPeriod) {
-  for (const Polynomial& polynomial : kPolynomials) {
+  for (const Polynomial& polynomial : polynomials()) {
     const int order = polynomial.order;
     SCOPED_TRACE("order " + std::to_string(order));
     const std::vector<int> bits = referenceBits(polynomial);
@@ -138,7 +143,7 @@ TEST(MLS, DefaultOrderSixteenWrapsWithAndWithoutTheZero) {
 }
 
 TEST(MLS, IndexOutsideTheOrdersKeepsTheTableAndRewinds) {
-  const std::vector<int> bits = referenceBits(kPolynomials[0]);
+  const std::vector<int> bits = referenceBits(polynomials()[0]);
   for (int index : {16, -1, 1000}) {
     SCOPED_TRACE("index " + std::to_string(index));
     auto noise = selectOrder(5);
@@ -170,7 +175,7 @@ TEST(MLS, NothingPlaysBeforeTheFirstSelection) {
 // and the period, continue the sequence without a seam. Level 1 at centre pan
 // gives each channel exactly +/-0.5 * 2^24.
 TEST(MLS, ReadingContinuesAcrossFillCallsOfAnyLength) {
-  const Polynomial& polynomial = kPolynomials[2];  // order 7, period 127
+  const Polynomial& polynomial = polynomials()[2];  // order 7, period 127
   const std::vector<int> bits = referenceBits(polynomial);
   auto noise = selectOrder(polynomial.order);
   noise->setSignalAmplitudeMLS(1.0);

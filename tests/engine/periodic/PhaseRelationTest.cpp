@@ -110,9 +110,9 @@ TEST_P(PhaseRelation, ALeadsBByTheRelativePhase) {
   rig.render(400);
 
   const auto startA = cycleStart(rig.left, from, c.a);
-  ASSERT_TRUE(startA.has_value()) << describe(c);
+  if (!startA) FAIL() << "A shows no cycle start; " << describe(c);
   const auto startB = cycleStart(rig.right, static_cast<size_t>(*startA), c.b);
-  ASSERT_TRUE(startB.has_value()) << describe(c);
+  if (!startB) FAIL() << "B shows no cycle start; " << describe(c);
   double lead = 0.0;  // how far B's cycle start trails A's, beyond r cycles
   if (c.a != W::kSine && c.b == W::kSine) lead = c.nonSineLead;
   if (c.a == W::kSine && c.b != W::kSine) lead = -c.nonSineLead;

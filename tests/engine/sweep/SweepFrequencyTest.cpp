@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tests/engine/sweep/SweepFixture.h"
@@ -8,7 +9,7 @@
 namespace tonvale::test {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 // The phase of every frame, read back from the signal: the sine alone on
 // channel 1 and the cosine component alone on channel 2, both at full level,

@@ -1,0 +1,141 @@
+#include "app/DesktopApp.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPointer>
+
+#include "app/QuitOnSignal.h"
+#include "audio/backend/PortAudioBackend.h"
+#include "platform/settings/SettingsPath.h"
+
+namespace tonvale {
+
+DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
+                       SettingsStore& userDefaults, const ManualLocation& manual)
+    : backend_(backend),
+      portAudio_(portAudio),
+      userDefaults_(userDefaults),
+      deviceSettings_(userDefaults) {
+  controller_ = std::make_unique<Tonvale_TouchAppDelegate>(Tonvale_TouchAppDelegate::Platform{
+      backend, deviceSettings_, noticeLoop_, queue_, userDefaults});
+  controller_->setUserDefaults();
+  interface_ = std::make_unique<MainInterface>(userDefaults, manual);
+  controller_->connectOutlets(Tonvale_TouchAppDelegate::Outlets{
+      &interface_->applicationWindow(), &interface_->perSigViewController(),
+      &interface_->noiseViewController(), &interface_->sweepViewController()});
+  MainWindow& window = interface_->window();
+  window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
+  window.setOnChooseOutput([this] { chooseOutput(); });
+
+  queueTimer_.setInterval(kQueueMilliseconds);
+  QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
+  statusTimer_.setInterval(kStatusMilliseconds);
+  QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+}
+
+DesktopApp::~DesktopApp() {
+  terminate();
+}
+
+void DesktopApp::launch(const std::optional<std::string>& openedAddress) {
+  controller_->applicationDidFinishLaunching();
+  if (openedAddress) controller_->applicationHandleOpenURL(openedAddress);
+  refreshStatus();
+  queueTimer_.start();
+  statusTimer_.start();
+}
+
+void DesktopApp::terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  queueTimer_.stop();
+  statusTimer_.stop();
+  controller_->applicationWillTerminate();
+  interface_->window().setOnFlip(nullptr);
+  interface_->window().setOnChooseOutput(nullptr);
+  // The render thread reads the screens' generators until the device is gone.
+  controller_.reset();
+  interface_.reset();
+}
+
+OutputStatus DesktopApp::outputStatus() const {
+  OutputStatus status;
+  status.running = controller_->auRemoteIO().isRunning();
+  status.settingsProblem = userDefaults_.loadProblem();
+  if (portAudio_ != nullptr) {
+    if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
+      status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
+                                          inUse->framesPerBuffer};
+    }
+    status.underflows = portAudio_->underflows();
+    status.clippedSamples = portAudio_->clippedSamples();
+    status.problem = portAudio_->lastProblem();
+  }
+  return status;
+}
+
+void DesktopApp::refreshStatus() {
+  if (terminated_) return;
+  const OutputStatus status = outputStatus();
+  interface_->window().setStatus(QString::fromStdString(statusLine(status)),
+                                 QString::fromStdString(statusNotices(status)));
+}
+
+void DesktopApp::chooseOutput() {
+  std::vector<std::string> names;
+  QString problem;
+  if (portAudio_ != nullptr) {
+    std::vector<OutputDeviceInfo> devices;
+    std::string listProblem;
+    if (portAudio_->listOutputDevices(devices, listProblem)) {
+      for (const OutputDeviceInfo& device : devices) names.push_back(device.name);
+    } else {
+      problem = QString::fromStdString(listProblem);
+    }
+  }
+  const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
+                             deviceSettings_.doubleForKey(kPreferredSampleRateKey)};
+  delete dialog_;
+  dialog_ = new OutputDialog(&interface_->window(), names, current, problem);
+  QPointer<OutputDialog> dialog = dialog_;
+  QObject::connect(dialog_, &QDialog::accepted, dialog_, [this, dialog] {
+    if (dialog != nullptr) applyOutputChoice(dialog->choice());
+  });
+  dialog_->open();
+}
+
+void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
+  deviceSettings_.setValue(choice.device, kAudioOutputDeviceKey);
+  deviceSettings_.setValue(choice.rate, kPreferredSampleRateKey);
+  userDefaults_.synchronize();
+  ZEKAURemoteIODevice& device = controller_->auRemoteIO();
+  device.setIsRunning(false);
+  backend_.session().setPreferredOutputDevice(choice.device);
+  // The path of a route change: a new unit on the chosen output at the chosen
+  // rate, then the controller passes the rate on and starts the device.
+  ZEKAURemoteIODevice::propListener(&device, kAudioSessionProperty_AudioRouteChange, 0, nullptr);
+  refreshStatus();
+}
+
+int runDesktopApp(int argc, char** argv, const std::optional<std::string>& openedAddress) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("tonvale"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Tonvale"));
+  QApplication::setDesktopFileName(QStringLiteral("tonvale"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tonvale-256.png")));
+  quitOnTerminationSignals();
+
+  SettingsStore userDefaults(defaultSettingsPath());
+  PortAudioBackend backend;
+  int status = 0;
+  {
+    DesktopApp app(backend, &backend, userDefaults,
+                   ManualLocation::besideBinary(QApplication::applicationDirPath()));
+    QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
+    app.launch(openedAddress);
+    status = QApplication::exec();
+  }
+  return status;
+}
+
+}  // namespace tonvale

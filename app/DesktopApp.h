@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/MainInterface.h"
+#include "app/OutputStatus.h"
+#include "app/Tonvale_TouchAppDelegate.h"
+#include "audio/MainThreadNoticeLoop.h"
+#include "audio/StoreDeviceSettings.h"
+#include "platform/MainThreadQueue.h"
+#include "platform/settings/SettingsStore.h"
+#include "ui/qt/AppAddress.h"
+#include "ui/qt/OutputDialog.h"
+
+namespace tonvale {
+
+class AudioBackend;
+class PortAudioBackend;
+
+// The desktop app as one object: the controller (and with it the device), the
+// main interface, the main-thread queue drained by the Qt event loop, the
+// status line, and the output dialog. A QApplication must exist. main thread
+class DesktopApp {
+ public:
+  // How often the main loop runs the queued calls (the device's notices, the
+  // sweep's end) and refreshes the status line.
+  static constexpr int kQueueMilliseconds = 20;
+  static constexpr int kStatusMilliseconds = 250;
+
+  // `portAudio` is the backend when it is the sound card's, for the status
+  // line and the list of outputs; null otherwise. Both outlive the app.
+  DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio, SettingsStore& userDefaults,
+             const ManualLocation& manual);
+  // Terminates, if that has not happened yet.
+  ~DesktopApp();
+  DesktopApp(const DesktopApp&) = delete;
+  DesktopApp& operator=(const DesktopApp&) = delete;
+
+  // The start-up; an address the desktop opened the app with is handed on.
+  void launch(const std::optional<std::string>& openedAddress = std::nullopt);
+  // The settings forced to storage, then the device released.
+  void terminate();
+
+  Tonvale_TouchAppDelegate& controller() { return *controller_; }
+  MainInterface& interface() { return *interface_; }
+  MainThreadQueue& mainQueue() { return queue_; }
+
+  OutputStatus outputStatus() const;
+  void refreshStatus();
+  // Opens the output dialog; its choice restarts the output.
+  void chooseOutput();
+  OutputDialog* outputDialog() const { return dialog_; }
+  // Keeps the choice and restarts the device on it, as after a route change.
+  void applyOutputChoice(const OutputChoice& choice);
+
+ private:
+  AudioBackend& backend_;
+  PortAudioBackend* portAudio_;
+  SettingsStore& userDefaults_;
+  MainThreadQueue queue_;
+  MainThreadNoticeLoop noticeLoop_{queue_};
+  StoreDeviceSettings deviceSettings_;
+  std::unique_ptr<Tonvale_TouchAppDelegate> controller_;
+  std::unique_ptr<MainInterface> interface_;
+  QTimer queueTimer_;
+  QTimer statusTimer_;
+  OutputDialog* dialog_ = nullptr;  // owned by the window
+  bool terminated_ = false;
+};
+
+// The process's desktop app on the sound card: runs until the window closes
+// and returns the exit status.
+int runDesktopApp(int argc, char** argv, const std::optional<std::string>& openedAddress);
+
+}  // namespace tonvale

@@ -1,0 +1,62 @@
+#include "app/OutputStatus.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tonvale {
+
+namespace {
+const char* const kSeparator = " \u00b7 ";
+
+std::string count(uint64_t value, const char* one, const char* many) {
+  return std::to_string(value) + " " + (value == 1 ? one : many);
+}
+}  // namespace
+
+std::string statusLine(const OutputStatus& status) {
+  std::string line;
+  if (status.output) {
+    line = status.output->name;
+    if (!status.output->hostApi.empty()) line += " (" + status.output->hostApi + ")";
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.0f Hz", std::round(status.output->sampleRate));
+    line += kSeparator;
+    line += rate;
+    line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+  } else {
+    line = "No output";
+  }
+  line += kSeparator;
+  line += status.running ? "running" : "audio stopped";
+  return line;
+}
+
+std::string statusNotices(const OutputStatus& status) {
+  std::string notices;
+  const auto add = [&notices](const std::string& notice) {
+    if (!notices.empty()) notices += "\n";
+    notices += notice;
+  };
+  if (!status.running) {
+    add(status.problem.empty()
+            ? std::string("Audio is stopped; choose an output in the Output menu.")
+            : "Audio is stopped: " + status.problem + ". Choose an output in the Output menu.");
+  }
+  if (status.underflows > 0) {
+    add(count(status.underflows, "underflow", "underflows") +
+        ": the output ran out of samples (a click or a gap).");
+  }
+  if (status.clippedSamples > 0) {
+    add(count(status.clippedSamples, "sample", "samples") +
+        " clipped: the signals add up beyond full scale; lower their levels.");
+  }
+  if (!status.settingsProblem.empty()) {
+    std::string sentence = status.settingsProblem;
+    if (sentence[0] >= 'a' && sentence[0] <= 'z')
+      sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    add(sentence + ".");
+  }
+  return notices;
+}
+
+}  // namespace tonvale

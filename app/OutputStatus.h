@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tonvale {
+
+// What the window says about the output: the backend's own name of the device
+// in use, its rate and buffer size, whether audio runs, and what went wrong.
+struct OutputStatus {
+  struct InUse {
+    std::string name;
+    std::string hostApi;
+    double sampleRate = 0.0;
+    uint32_t framesPerBuffer = 0;
+  };
+  std::optional<InUse> output;  // none while no stream is open
+  bool running = false;
+  uint64_t underflows = 0;
+  uint64_t clippedSamples = 0;
+  std::string problem;          // the backend's last problem
+  std::string settingsProblem;  // the settings store's message about a damaged file
+};
+
+// "pulse (ALSA) · 48000 Hz · 1024 frames · running"; "No output · audio stopped".
+std::string statusLine(const OutputStatus& status);
+// One line per thing the user must know, empty when all is well.
+std::string statusNotices(const OutputStatus& status);
+
+}  // namespace tonvale

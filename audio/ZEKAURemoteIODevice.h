@@ -1,0 +1,147 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audio/AudioDataSource.h"
+#include "audio/CaptureBufferList.h"
+#include "audio/DeviceSettings.h"
+#include "audio/ZEKIODevice.h"
+#include "audio/backend/OutputUnit.h"
+
+namespace tonvale {
+
+// The settings the device keeps.
+inline constexpr const char* kAvailableChannelsKey = "AURemoteIODeviceAvailableChannelsKey";
+inline constexpr const char* kAudioPlayThroughKey = "ZEKAudioPlayThroughKey";
+inline constexpr const char* kFFTSpectralLinesSelectionKey = "ZEKFFTSpectralLinesSelectionKey";
+// The output to play on, by the name the backend lists it under; empty for the
+// system default.
+inline constexpr const char* kAudioOutputDeviceKey = "ZEKAudioOutputDeviceKey";
+// The rate asked of the output; a device that cannot run at it runs at its own.
+inline constexpr const char* kPreferredSampleRateKey = "ZEKPreferredSampleRateKey";
+inline constexpr double kDefaultPreferredSampleRate = 48000.0;
+
+// The concrete device: it brings up the audio session and an output unit from
+// a backend, follows route changes and interruptions, and runs the render and
+// capture callbacks. In render mode it clears two 8.24 buffers per block and
+// asks its first data source to fill them; in capture mode it pulls the input
+// and hands each channel to a data destination.
+//
+// Every session and unit call is checked; a failure ends the operation it
+// happened in quietly, leaving later steps undone (the caller sees the
+// outcome: a device that is not running, a rate left as it was).
+class ZEKAURemoteIODevice : public ZEKIODevice {
+ public:
+  // What the device runs on; each outlives the device. The notice loop is the
+  // main thread's, where both session listeners run.
+  struct Environment {
+    AudioBackend& backend;
+    DeviceSettings& settings;
+    NoticeLoop& mainLoop;
+    AudioDeviceNotices* appDelegate = nullptr;
+  };
+
+  // main thread; a device in capture mode (handleInput true) or render mode,
+  // its session configured and its unit initialised, not started.
+  static std::unique_ptr<ZEKAURemoteIODevice> create(const Environment& environment,
+                                                     bool handleInput);
+  ~ZEKAURemoteIODevice() override;
+
+  void setUserDefaults() override;
+  void cleanup() override;
+
+  void configureAudioSession();
+  void establishAudioSessionType();
+
+  void createUnit();
+  void resetUnit();
+  void startUnit();
+  void stopUnit();
+  void destroyUnit();
+  void pause() override;
+  void resume() override;
+
+  void setSampleRate(double rate) override;
+  void setNumberOfInputChannels(uint32_t channels) noexcept override;
+  bool isRunning() noexcept override;
+  void setIsRunning(bool running) override;
+  std::optional<std::string> labelForChannelAtIndex(uint32_t channel) const override;
+  void setChannelAvailable(bool available, uint32_t channel) override;
+  void setSpectralLinesSelection(int32_t selection) override;
+
+  // Capture: sizes the capture buffers to the unit's maximum frames per slice.
+  void configureBufferList();
+  // render thread; hands each captured channel to its data destination.
+  void routeDataInBufferList() noexcept;
+  // render thread; render mode's work for one block.
+  void fillOutputBuffers(AudioBufferList* ioData) noexcept;
+
+  const CaptureBufferList* mInputBuffer() const noexcept { return mInputBuffer_.get(); }
+  const CAStreamBasicDescription& deviceDataFormat() const noexcept { return deviceDataFormat_; }
+  bool handleInput() const noexcept { return handleInput_; }
+  void setHandleInput(bool handleInput) noexcept { handleInput_ = handleInput; }
+  OutputUnit* aurioUnit() const noexcept { return aurioUnit_.get(); }
+  bool playThrough() const noexcept { return playThrough_.load(std::memory_order_relaxed) != 0; }
+  void setPlayThrough(bool on) noexcept {
+    playThrough_.store(on ? 1 : 0, std::memory_order_relaxed);
+  }
+  bool aurioRunning() const noexcept { return aurioRunning_.load(std::memory_order_relaxed) != 0; }
+  void setAurioRunning(bool running) noexcept {
+    aurioRunning_.store(running ? 1 : 0, std::memory_order_relaxed);
+  }
+  bool isAudioSessionInterrupted() const noexcept { return isAudioSessionInterrupted_; }
+  void setIsAudioSessionInterrupted(bool interrupted) noexcept {
+    isAudioSessionInterrupted_ = interrupted;
+  }
+  void setAppDelegate(AudioDeviceNotices* delegate) noexcept { appDelegate_ = delegate; }
+
+  // The session's listeners; the client data is the device. Main thread.
+  static void propListener(void* inClientData, AudioSessionPropertyID inID, uint32_t inDataSize,
+                           const void* inData);
+  static void aurioInterruptionListener(void* inClientData, uint32_t inInterruption);
+
+  friend OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                                       const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
+                                       uint32_t inNumberFrames, AudioBufferList* ioData);
+  friend OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                                      const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
+                                      uint32_t inNumberFrames, AudioBufferList* ioData);
+
+ private:
+  explicit ZEKAURemoteIODevice(const Environment& environment);
+  void initWithInputHandling(bool handleInput);
+  void applyRoute(const std::optional<std::string>& route);
+  void handleRouteChange();
+  OSStatus renderCapture(AudioUnitRenderActionFlags* ioActionFlags,
+                         const AudioTimeStamp* inTimeStamp, uint32_t inNumberFrames,
+                         AudioBufferList* ioData) noexcept;
+
+  AudioBackend& backend_;
+  DeviceSettings& settings_;
+  NoticeLoop& mainLoop_;
+  AudioDeviceNotices* appDelegate_;
+
+  AURenderCallbackStruct renderInputCallbackStruct_;
+  AURenderCallbackStruct renderOutputCallbackStruct_;
+  CAStreamBasicDescription deviceDataFormat_;
+  std::atomic<uint8_t> aurioRunning_{0};
+  bool handleInput_ = false;
+  std::atomic<uint8_t> playThrough_{0};
+  std::unique_ptr<OutputUnit> aurioUnit_;
+  uint32_t bufferSizeFrames_ = 0;
+  std::unique_ptr<CaptureBufferList> mInputBuffer_;
+  bool isAudioSessionInterrupted_ = false;
+};
+
+OSStatus HandleRemoteIOOutput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                              const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
+                              uint32_t inNumberFrames, AudioBufferList* ioData);
+OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                             const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
+                             uint32_t inNumberFrames, AudioBufferList* ioData);
+
+}  // namespace tonvale

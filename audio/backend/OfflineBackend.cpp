@@ -1,0 +1,191 @@
+#include "audio/backend/OfflineBackend.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace tonvale {
+
+class OfflineBackend::Session : public AudioSession {
+ public:
+  OSStatus initialize(NoticeLoop& /*loop*/, InterruptionListener /*listener*/,
+                      void* /*clientData*/) override {
+    if (initialized_) return kAudioSessionAlreadyInitialized;
+    initialized_ = true;
+    return kNoErr;
+  }
+  OSStatus setActive(bool active) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    active_ = active;
+    return kNoErr;
+  }
+  OSStatus setCategory(uint32_t /*category*/) override { return checkInitialized(); }
+  OSStatus addPropertyListener(AudioSessionPropertyID /*property*/, PropertyListener /*listener*/,
+                               void* /*clientData*/) override {
+    // An offline output never changes route.
+    return checkInitialized();
+  }
+  OSStatus setPreferredOutputDevice(const std::string& /*name*/) override {
+    return checkInitialized();
+  }
+  OSStatus setPreferredHardwareSampleRate(double rate) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
+    rate_ = rate;
+    return kNoErr;
+  }
+  OSStatus currentHardwareSampleRate(double& rate) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    rate = rate_;
+    return kNoErr;
+  }
+  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    channels = 0;
+    return kNoErr;
+  }
+  OSStatus audioRoute(std::optional<std::string>& route) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    route = kRouteName;
+    return kNoErr;
+  }
+
+  bool initialized() const noexcept { return initialized_; }
+  bool active() const noexcept { return active_; }
+  double rate() const noexcept { return rate_; }
+
+ private:
+  OSStatus checkInitialized() const { return initialized_ ? kNoErr : kAudioSessionNotInitialized; }
+  bool initialized_ = false;
+  bool active_ = false;
+  double rate_ = 48000.0;
+};
+
+class OfflineOutputUnit : public OutputUnit {
+ public:
+  explicit OfflineOutputUnit(OfflineBackend& backend) : backend_(backend) {}
+  ~OfflineOutputUnit() override {
+    if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
+  }
+  OfflineOutputUnit(const OfflineOutputUnit&) = delete;
+  OfflineOutputUnit& operator=(const OfflineOutputUnit&) = delete;
+
+  OSStatus setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 1) return kAudioUnitInvalidProperty;
+    // There is nothing to capture.
+    return enable == 0 ? kNoErr : kAudioUnitInvalidProperty;
+  }
+  OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
+                             const AURenderCallbackStruct& callback) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    callback_ = callback;
+    return kNoErr;
+  }
+  OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
+                           CAStreamBasicDescription& format) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    format = canonicalOutputFormat(backend_.session_->rate());
+    return kNoErr;
+  }
+  OSStatus setStreamFormat(AudioUnitScope /*scope*/, uint32_t /*element*/,
+                           const CAStreamBasicDescription& /*format*/) override {
+    return disposed_ ? kAudioUnitDisposed : kAudioUnitInvalidProperty;
+  }
+  OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
+    if (disposed_) return kAudioUnitDisposed;
+    frames = backend_.maximumFramesPerSlice_;
+    return kNoErr;
+  }
+  OSStatus initialize() override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (!backend_.session_->initialized()) return kAudioSessionNotInitialized;
+    const std::size_t frames = backend_.maximumFramesPerSlice_;
+    channel1_.assign(frames, 0);
+    channel2_.assign(frames, 0);
+    initialized_ = true;
+    return kNoErr;
+  }
+  OSStatus start() override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (!initialized_) return kAudioUnitNotInitialized;
+    if (!backend_.session_->active()) return kAudioSessionNotActiveError;
+    started_ = true;
+    return kNoErr;
+  }
+  OSStatus stop() override {
+    if (disposed_) return kAudioUnitDisposed;
+    started_ = false;
+    return kNoErr;
+  }
+  OSStatus dispose() override {
+    if (disposed_) return kAudioUnitDisposed;
+    disposed_ = true;
+    started_ = false;
+    return kNoErr;
+  }
+  OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
+                  uint32_t /*bus*/, uint32_t /*frames*/,
+                  AudioBufferList* /*data*/) noexcept override {
+    return kAudioUnitInvalidProperty;  // no input
+  }
+
+  OSStatus pull(uint32_t frames, const int32_t*& channel1, const int32_t*& channel2) noexcept {
+    if (disposed_) return kAudioUnitDisposed;
+    if (!initialized_) return kAudioUnitNotInitialized;
+    if (!started_) return kAudioSessionNotActiveError;
+    if (frames > channel1_.size()) return kAudioUnitInvalidProperty;
+    if (callback_.inputProc == nullptr) return kAudioUnitNotInitialized;
+    buffers_[0] = {1, frames * 4, channel1_.data()};
+    buffers_[1] = {1, frames * 4, channel2_.data()};
+    AudioBufferList list{2, buffers_};
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp timeStamp;
+    timeStamp.sampleTime = static_cast<double>(framesRendered_);
+    timeStamp.hostTime = timeStamp.sampleTime / backend_.session_->rate();
+    const OSStatus status =
+        callback_.inputProc(callback_.inputProcRefCon, &flags, &timeStamp, 0, frames, &list);
+    if (status != kNoErr) return status;
+    framesRendered_ += frames;
+    channel1 = channel1_.data();
+    channel2 = channel2_.data();
+    return kNoErr;
+  }
+
+ private:
+  OfflineBackend& backend_;
+  AURenderCallbackStruct callback_;
+  std::vector<int32_t> channel1_;
+  std::vector<int32_t> channel2_;
+  AudioBuffer buffers_[2];
+  uint64_t framesRendered_ = 0;
+  bool initialized_ = false;
+  // Started and stopped on the main thread while a renderer may be pulling.
+  std::atomic<bool> started_{false};
+  bool disposed_ = false;
+};
+
+OfflineBackend::OfflineBackend(uint32_t maximumFramesPerSlice)
+    : maximumFramesPerSlice_(maximumFramesPerSlice), session_(std::make_unique<Session>()) {}
+
+OfflineBackend::~OfflineBackend() = default;
+
+AudioSession& OfflineBackend::session() {
+  return *session_;
+}
+
+OSStatus OfflineBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
+  auto opened = std::make_unique<OfflineOutputUnit>(*this);
+  currentUnit_ = opened.get();
+  unit = std::move(opened);
+  return kNoErr;
+}
+
+OSStatus OfflineBackend::pull(uint32_t frames, const int32_t*& channel1,
+                              const int32_t*& channel2) noexcept {
+  if (currentUnit_ == nullptr) return kAudioUnitNotInitialized;
+  return currentUnit_->pull(frames, channel1, channel2);
+}
+
+}  // namespace tonvale

@@ -1,0 +1,591 @@
+#include "audio/backend/PortAudioBackend.h"
+
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+#include <portaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "audio/backend/OutputConversion.h"
+
+namespace tonvale {
+namespace {
+
+// The libraries print their own errors (ALSA while PortAudio probes every
+// device, JACK when no server runs); the user hears about failures from us.
+extern "C" void quietAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/,
+                               int /*err*/, const char* /*fmt*/, ...) {}
+extern "C" void quietJackMessage(const char* /*message*/) {}
+
+void silenceLibraryChatter() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    snd_lib_error_set_handler(quietAlsaError);
+    jack_set_error_function(quietJackMessage);
+    jack_set_info_function(quietJackMessage);
+  });
+}
+
+std::string describeError(PaError error) {
+  if (error == paUnanticipatedHostError) {
+    const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+    if (info != nullptr && info->errorText != nullptr && info->errorText[0] != '\0') {
+      return info->errorText;
+    }
+  }
+  return Pa_GetErrorText(error);
+}
+
+// How long a started stream may go without calling back before it counts as
+// lost: far beyond any buffer a device asks for, short enough for a user.
+constexpr std::chrono::milliseconds kStallLimit{2000};
+constexpr std::chrono::milliseconds kWatchInterval{100};
+// Waiting for the output to play what it holds never takes longer than this.
+constexpr double kLongestDrainSeconds = 2.0;
+
+enum class DeviceFormat { float32, int32, int16 };
+
+PaSampleFormat paFormat(DeviceFormat format) {
+  switch (format) {
+    case DeviceFormat::float32:
+      return paFloat32;
+    case DeviceFormat::int32:
+      return paInt32;
+    case DeviceFormat::int16:
+      return paInt16;
+  }
+  return paFloat32;
+}
+
+}  // namespace
+
+// The session: which output, at which rate.
+class PortAudioSession : public AudioSession {
+ public:
+  struct Resolution {
+    PaDeviceIndex device = paNoDevice;
+    double rate = 0.0;
+    DeviceFormat format = DeviceFormat::float32;
+    double latency = 0.0;
+    std::string name;
+    std::string hostApi;
+    bool jack = false;
+  };
+
+  explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
+
+  OSStatus initialize(NoticeLoop& loop, InterruptionListener /*listener*/,
+                      void* /*clientData*/) override {
+    // The sound system has no interruptions; only route changes are noticed.
+    if (initialized_) return kAudioSessionAlreadyInitialized;
+    std::string problem;
+    if (!backend_.ensureInitialized(problem)) {
+      backend_.setProblem(problem);
+      return kAudioSessionNoOutputDevice;
+    }
+    loop_ = &loop;
+    initialized_ = true;
+    return kNoErr;
+  }
+  OSStatus setActive(bool active) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    active_ = active;
+    return kNoErr;
+  }
+  OSStatus setCategory(uint32_t category) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    return category == kAudioSessionCategory_LiveAudio ||
+                   category == kAudioSessionCategory_PlayAndRecord
+               ? kNoErr
+               : kAudioUnitInvalidProperty;
+  }
+  OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
+                               void* clientData) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
+    routeListener_ = listener;
+    routeClientData_ = clientData;
+    return kNoErr;
+  }
+  OSStatus setPreferredOutputDevice(const std::string& name) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    preferredDevice_ = name;
+    return kNoErr;
+  }
+  OSStatus setPreferredHardwareSampleRate(double rate) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
+    preferredRate_ = rate;
+    return kNoErr;
+  }
+  OSStatus currentHardwareSampleRate(double& rate) override {
+    Resolution resolution;
+    const OSStatus status = resolve(resolution);
+    if (status == kNoErr) rate = resolution.rate;
+    return status;
+  }
+  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    channels = 0;  // the stream plays; nothing is captured
+    return kNoErr;
+  }
+  OSStatus audioRoute(std::optional<std::string>& route) override {
+    Resolution resolution;
+    const OSStatus status = resolve(resolution);
+    if (status == kNoErr) route = resolution.name;
+    return status;
+  }
+
+  bool initialized() const noexcept { return initialized_; }
+  bool active() const noexcept { return active_; }
+
+  // The output to open now: the preferred device when it is there, else the
+  // default; the preferred rate when the device takes it in one of the sample
+  // formats we convert to, else its own rate.
+  OSStatus resolve(Resolution& resolution) {
+    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!backend_.initialized_) {
+      backend_.setProblem("the sound system could not be reached");
+      return kAudioSessionNoOutputDevice;
+    }
+    PaDeviceIndex device = paNoDevice;
+    if (!preferredDevice_.empty()) {
+      for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info != nullptr && info->maxOutputChannels > 0 && preferredDevice_ == info->name) {
+          device = i;
+          break;
+        }
+      }
+    }
+    if (device == paNoDevice) device = Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) {
+      backend_.setProblem("no audio output device was found");
+      return kAudioSessionNoOutputDevice;
+    }
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+    resolution.device = device;
+    resolution.name = info->name;
+    resolution.hostApi = host != nullptr ? host->name : "";
+    resolution.jack = host != nullptr && host->type == paJACK;
+    resolution.latency = info->defaultHighOutputLatency;
+    PaError lastError = paInvalidSampleRate;
+    for (const double rate : {preferredRate_, info->defaultSampleRate}) {
+      for (const DeviceFormat format :
+           {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
+        PaStreamParameters parameters{};
+        parameters.device = device;
+        parameters.channelCount = 2;
+        parameters.sampleFormat = paFormat(format) | paNonInterleaved;
+        parameters.suggestedLatency = resolution.latency;
+        lastError = Pa_IsFormatSupported(nullptr, &parameters, rate);
+        if (lastError == paFormatIsSupported) {
+          resolution.rate = rate;
+          resolution.format = format;
+          return kNoErr;
+        }
+      }
+    }
+    backend_.setProblem("the output '" + resolution.name + "' cannot play stereo (" +
+                        describeError(lastError) + ")");
+    return lastError;
+  }
+
+  // Posted from the stream's threads when it stops by itself; runs on the
+  // main thread.
+  static void onOutputLost(void* context, uint64_t /*payload*/) {
+    auto* session = static_cast<PortAudioSession*>(context);
+    session->backend_.refreshDeviceList();
+    if (session->routeListener_ != nullptr) {
+      session->routeListener_(session->routeClientData_, kAudioSessionProperty_AudioRouteChange, 0,
+                              nullptr);
+    }
+  }
+  bool postOutputLost() noexcept {
+    return loop_ != nullptr && loop_->postNotice(onOutputLost, this, 0);
+  }
+
+ private:
+  PortAudioBackend& backend_;
+  bool initialized_ = false;
+  bool active_ = false;
+  NoticeLoop* loop_ = nullptr;
+  PropertyListener routeListener_ = nullptr;
+  void* routeClientData_ = nullptr;
+  std::string preferredDevice_;
+  double preferredRate_ = 48000.0;
+};
+
+// The unit: one PortAudio stream.
+class PortAudioOutputUnit : public OutputUnit {
+ public:
+  PortAudioOutputUnit(PortAudioBackend& backend, PortAudioSession& session)
+      : backend_(backend), session_(session) {}
+  ~PortAudioOutputUnit() override {
+    if (!disposed_) dispose();
+    if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
+  }
+  PortAudioOutputUnit(const PortAudioOutputUnit&) = delete;
+  PortAudioOutputUnit& operator=(const PortAudioOutputUnit&) = delete;
+
+  OSStatus setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 1) return kAudioUnitInvalidProperty;
+    return enable == 0 ? kNoErr : kAudioUnitInvalidProperty;  // the stream only plays
+  }
+  OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
+                             const AURenderCallbackStruct& callback) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    callback_ = callback;
+    return kNoErr;
+  }
+  OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
+                           CAStreamBasicDescription& format) override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    double rate = 0.0;
+    const OSStatus status = session_.currentHardwareSampleRate(rate);
+    if (status != kNoErr) return status;
+    format = canonicalOutputFormat(rate);
+    return kNoErr;
+  }
+  OSStatus setStreamFormat(AudioUnitScope /*scope*/, uint32_t /*element*/,
+                           const CAStreamBasicDescription& /*format*/) override {
+    return disposed_ ? kAudioUnitDisposed : kAudioUnitInvalidProperty;
+  }
+  OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
+    if (disposed_) return kAudioUnitDisposed;
+    frames = backend_.framesPerBuffer_;
+    return kNoErr;
+  }
+
+  OSStatus initialize() override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (stream_ != nullptr) return kNoErr;
+    PortAudioSession::Resolution resolution;
+    const OSStatus status = session_.resolve(resolution);
+    if (status != kNoErr) return status;
+    const uint32_t frames = backend_.framesPerBuffer_;
+    channel1_.assign(frames, 0);
+    channel2_.assign(frames, 0);
+    format_ = resolution.format;
+    rate_ = resolution.rate;
+    jack_ = resolution.jack;
+    PaStreamParameters parameters{};
+    parameters.device = resolution.device;
+    parameters.channelCount = 2;
+    parameters.sampleFormat = paFormat(format_) | paNonInterleaved;
+    parameters.suggestedLatency = resolution.latency;
+    // We saturate ourselves (and count it); dither would change the samples.
+    const PaError error = Pa_OpenStream(&stream_, nullptr, &parameters, rate_, frames,
+                                        paClipOff | paDitherOff, streamCallback, this);
+    if (error != paNoError) {
+      stream_ = nullptr;
+      backend_.setProblem("could not open the output '" + resolution.name +
+                          "': " + describeError(error));
+      return error;
+    }
+    Pa_SetStreamFinishedCallback(stream_, streamFinished);
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
+    inUse_ = {resolution.name, resolution.hostApi, rate_, frames,
+              info != nullptr ? info->outputLatency : 0.0};
+    return kNoErr;
+  }
+
+  OSStatus start() override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (stream_ == nullptr) return kAudioUnitNotInitialized;
+    if (!session_.active()) return kAudioSessionNotActiveError;
+    if (started_) return kNoErr;
+    stopping_.store(false);
+    const PaError error = Pa_StartStream(stream_);
+    if (error != paNoError) {
+      backend_.setProblem("could not start the output '" + inUse_.name +
+                          "': " + describeError(error));
+      return error;
+    }
+    started_ = true;
+    startWatch();
+    return kNoErr;
+  }
+
+  OSStatus stop() override {
+    if (disposed_) return kAudioUnitDisposed;
+    if (stream_ == nullptr || !started_) return kNoErr;
+    stopping_.store(true);
+    stopWatch();
+    started_ = false;
+    // A stream that is gone cannot be stopped (on JACK the call would never
+    // return); there is nothing left to hear either.
+    if (lost_.load()) return kNoErr;
+    waitUntilPlayed();
+    const PaError error = Pa_StopStream(stream_);
+    return error == paNoError ? kNoErr : error;
+  }
+
+  OSStatus dispose() override {
+    if (disposed_) return kAudioUnitDisposed;
+    stopping_.store(true);
+    stopWatch();
+    started_ = false;
+    const PaError error = closeStream();
+    disposed_ = true;
+    return error == paNoError ? kNoErr : error;
+  }
+
+  OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
+                  uint32_t /*bus*/, uint32_t /*frames*/,
+                  AudioBufferList* /*data*/) noexcept override {
+    return kAudioUnitInvalidProperty;  // nothing is captured
+  }
+
+  std::optional<OutputInUse> outputInUse() const {
+    if (stream_ == nullptr) return std::nullopt;
+    return inUse_;
+  }
+
+  // Closes the stream before PortAudio's device list is taken afresh; false
+  // when it cannot be closed (a JACK server that died).
+  bool abandonStream() {
+    stopping_.store(true);
+    stopWatch();
+    started_ = false;
+    closeStream();
+    return !(lost_.load() && jack_);
+  }
+
+ private:
+  static int streamCallback(const void* /*input*/, void* output, unsigned long frameCount,
+                            const PaStreamCallbackTimeInfo* timeInfo,
+                            PaStreamCallbackFlags statusFlags, void* userData) {
+    return static_cast<PortAudioOutputUnit*>(userData)->renderStream(
+        static_cast<void**>(output), static_cast<uint32_t>(frameCount), timeInfo, statusFlags);
+  }
+  static void streamFinished(void* userData) {
+    auto* unit = static_cast<PortAudioOutputUnit*>(userData);
+    if (!unit->stopping_.load()) unit->reportLost();
+  }
+
+  // render thread; allocates nothing, takes no lock.
+  int renderStream(void** output, uint32_t frameCount, const PaStreamCallbackTimeInfo* timeInfo,
+                   PaStreamCallbackFlags statusFlags) noexcept {
+    if ((statusFlags & paOutputUnderflow) != 0) {
+      backend_.underflows_.fetch_add(1, std::memory_order_relaxed);
+    }
+    const double dacTime = timeInfo != nullptr ? timeInfo->outputBufferDacTime : 0.0;
+    const auto capacity = static_cast<uint32_t>(channel1_.size());
+    uint64_t clipped = 0;
+    for (uint32_t done = 0; done < frameCount;) {
+      const uint32_t frames = std::min(frameCount - done, capacity);
+      buffers_[0] = {1, frames * 4, channel1_.data()};
+      buffers_[1] = {1, frames * 4, channel2_.data()};
+      AudioBufferList list{2, buffers_};
+      AudioUnitRenderActionFlags flags = 0;
+      AudioTimeStamp timeStamp;
+      timeStamp.sampleTime = static_cast<double>(framesRendered_);
+      timeStamp.hostTime = dacTime + done / rate_;
+      const OSStatus status =
+          callback_.inputProc != nullptr
+              ? callback_.inputProc(callback_.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
+              : kAudioUnitNotInitialized;
+      if (status != kNoErr) {
+        std::fill_n(channel1_.data(), frames, 0);
+        std::fill_n(channel2_.data(), frames, 0);
+      }
+      clipped += convert(channel1_.data(), output[0], done, frames);
+      clipped += convert(channel2_.data(), output[1], done, frames);
+      done += frames;
+      framesRendered_ += frames;
+    }
+    if (clipped != 0) backend_.clipped_.fetch_add(clipped, std::memory_order_relaxed);
+    backend_.framesPlayed_.fetch_add(frameCount, std::memory_order_relaxed);
+    if (dacTime > 0.0)
+      lastBufferEnd_.store(dacTime + frameCount / rate_, std::memory_order_relaxed);
+    callbacks_.fetch_add(1, std::memory_order_relaxed);
+    return paContinue;
+  }
+
+  uint32_t convert(const int32_t* samples, void* channel, uint32_t offset,
+                   uint32_t frames) const noexcept {
+    switch (format_) {
+      case DeviceFormat::float32:
+        return convertToFloat(samples, static_cast<float*>(channel) + offset, frames);
+      case DeviceFormat::int32:
+        return convertToInteger(samples, static_cast<int32_t*>(channel) + offset, frames);
+      case DeviceFormat::int16:
+        return convertToInteger(samples, static_cast<int16_t*>(channel) + offset, frames);
+    }
+    return 0;
+  }
+
+  // Any thread; tells the main thread once that the output is gone.
+  void reportLost() noexcept {
+    if (!lost_.exchange(true)) session_.postOutputLost();
+  }
+
+  // Stopping a stream drops what the device still holds (PulseAudio keeps
+  // tens of milliseconds past the last buffer); the callbacks go on supplying
+  // whatever the source gives until the last rendered block has been heard.
+  void waitUntilPlayed() {
+    const double end = lastBufferEnd_.load(std::memory_order_relaxed);
+    double wait = end > 0.0 ? end - Pa_GetStreamTime(stream_) : inUse_.latencySeconds;
+    wait = std::clamp(wait, 0.0, kLongestDrainSeconds);
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait + 0.02));
+  }
+
+  PaError closeStream() {
+    if (stream_ == nullptr) return paNoError;
+    PaError error = paNoError;
+    if (lost_.load() && jack_) {
+      // PortAudio's stop, abort and close never return once the JACK server
+      // has died: the stream is left as it is.
+      backend_.leakedStream_ = true;
+    } else {
+      error = Pa_CloseStream(stream_);
+    }
+    stream_ = nullptr;
+    return error;
+  }
+
+  void startWatch() {
+    {
+      std::lock_guard lock(watchMutex_);
+      watchStop_ = false;
+    }
+    watch_ = std::thread([this] { runWatch(); });
+  }
+  void stopWatch() {
+    if (!watch_.joinable()) return;
+    {
+      std::lock_guard lock(watchMutex_);
+      watchStop_ = true;
+    }
+    watchWake_.notify_all();
+    watch_.join();
+  }
+  // Its own thread while started: a stream that stops calling back (a server
+  // that hangs, a device that vanished without an error) counts as lost.
+  void runWatch() {
+    using Clock = std::chrono::steady_clock;
+    uint64_t seen = callbacks_.load(std::memory_order_relaxed);
+    Clock::time_point progress = Clock::now();
+    std::unique_lock lock(watchMutex_);
+    while (!watchWake_.wait_for(lock, kWatchInterval, [this] { return watchStop_; })) {
+      const uint64_t now = callbacks_.load(std::memory_order_relaxed);
+      if (now != seen) {
+        seen = now;
+        progress = Clock::now();
+      } else if (Clock::now() - progress > kStallLimit) {
+        reportLost();
+        return;
+      }
+    }
+  }
+
+  PortAudioBackend& backend_;
+  PortAudioSession& session_;
+  AURenderCallbackStruct callback_;
+  PaStream* stream_ = nullptr;
+  DeviceFormat format_ = DeviceFormat::float32;
+  double rate_ = 48000.0;
+  bool jack_ = false;
+  bool started_ = false;
+  bool disposed_ = false;
+  OutputInUse inUse_;
+
+  // render thread's own
+  std::vector<int32_t> channel1_;
+  std::vector<int32_t> channel2_;
+  AudioBuffer buffers_[2];
+  uint64_t framesRendered_ = 0;
+
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> lost_{false};
+  std::atomic<uint64_t> callbacks_{0};
+  std::atomic<double> lastBufferEnd_{0.0};
+  static_assert(std::atomic<double>::is_always_lock_free);
+
+  std::mutex watchMutex_;
+  std::condition_variable watchWake_;
+  bool watchStop_ = false;  // guarded by watchMutex_
+  std::thread watch_;
+};
+
+PortAudioBackend::PortAudioBackend(uint32_t framesPerBuffer)
+    : framesPerBuffer_(framesPerBuffer == 0 ? kDefaultFramesPerBuffer : framesPerBuffer),
+      session_(std::make_unique<PortAudioSession>(*this)) {}
+
+PortAudioBackend::~PortAudioBackend() {
+  if (initialized_ && !leakedStream_) Pa_Terminate();
+}
+
+AudioSession& PortAudioBackend::session() {
+  return *session_;
+}
+
+OSStatus PortAudioBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
+  auto opened = std::make_unique<PortAudioOutputUnit>(*this, *session_);
+  currentUnit_ = opened.get();
+  unit = std::move(opened);
+  return kNoErr;
+}
+
+bool PortAudioBackend::ensureInitialized(std::string& problem) {
+  if (initialized_) return true;
+  silenceLibraryChatter();
+  const PaError error = Pa_Initialize();
+  if (error != paNoError) {
+    problem = std::string("the sound system could not be reached: ") + describeError(error);
+    return false;
+  }
+  initialized_ = true;
+  return true;
+}
+
+void PortAudioBackend::refreshDeviceList() {
+  if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
+  if (leakedStream_ || !initialized_) return;
+  Pa_Terminate();
+  initialized_ = false;
+  std::string problem;
+  if (!ensureInitialized(problem)) setProblem(problem);
+}
+
+bool PortAudioBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices,
+                                         std::string& problem) {
+  devices.clear();
+  if (!ensureInitialized(problem)) return false;
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  if (count < 0) {
+    problem = describeError(count);
+    return false;
+  }
+  const PaDeviceIndex defaultOutput = Pa_GetDefaultOutputDevice();
+  for (PaDeviceIndex i = 0; i < count; ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info == nullptr || info->maxOutputChannels <= 0) continue;
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
+    devices.push_back({i, host != nullptr ? host->name : "", info->name, info->maxOutputChannels,
+                       info->defaultSampleRate, i == defaultOutput});
+  }
+  return true;
+}
+
+std::optional<OutputInUse> PortAudioBackend::outputInUse() const {
+  if (currentUnit_ == nullptr) return std::nullopt;
+  return currentUnit_->outputInUse();
+}
+
+std::string PortAudioBackend::lastProblem() const {
+  return lastProblem_;
+}
+
+}  // namespace tonvale

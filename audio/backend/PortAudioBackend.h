@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/backend/OutputUnit.h"
+
+namespace tonvale {
+
+// One output the sound system offers.
+struct OutputDeviceInfo {
+  int index = -1;
+  std::string hostApi;  // "ALSA", "JACK Audio Connection Kit", ...
+  std::string name;
+  int channels = 0;
+  double defaultSampleRate = 0.0;
+  bool isDefault = false;
+};
+
+// The output a unit plays on, for display: the route the device sees is only
+// the name.
+struct OutputInUse {
+  std::string name;
+  std::string hostApi;
+  double sampleRate = 0.0;
+  uint32_t framesPerBuffer = 0;
+  double latencySeconds = 0.0;
+};
+
+class PortAudioSession;
+class PortAudioOutputUnit;
+
+// The sound card through PortAudio (ALSA, which reaches PulseAudio and
+// PipeWire, and JACK). The session opens the output chosen by name, or the
+// system default, at the preferred rate when the device takes it and at the
+// device's own otherwise; the unit plays a non-interleaved stereo stream whose
+// callback renders 8.24 blocks through the render callback and converts them to
+// the device's format, counting clipped samples and underflows.
+//
+// A stream that stops by itself, or stops calling back, reaches the session's
+// route-change listener on the notice loop; by then the list of devices has
+// been taken afresh (PortAudio's list is a snapshot), so the unit made next
+// opens on what is there now. The libraries' own error chatter is kept off the
+// terminal.
+//
+// Main thread only, except the counters. The backend outlives its units.
+class PortAudioBackend : public AudioBackend {
+ public:
+  static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
+
+  explicit PortAudioBackend(uint32_t framesPerBuffer = kDefaultFramesPerBuffer);
+  ~PortAudioBackend() override;
+  PortAudioBackend(const PortAudioBackend&) = delete;
+  PortAudioBackend& operator=(const PortAudioBackend&) = delete;
+
+  AudioSession& session() override;
+  OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
+
+  // The outputs there are now; false with `problem` set when the sound system
+  // cannot be reached.
+  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
+  // The output the current unit has open; none when no stream is open.
+  std::optional<OutputInUse> outputInUse() const;
+  // What went wrong last (opening, starting, losing the output), for the user.
+  std::string lastProblem() const;
+
+  // any thread; since the backend was made
+  uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
+  uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
+  uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+
+ private:
+  friend class PortAudioSession;
+  friend class PortAudioOutputUnit;
+  bool ensureInitialized(std::string& problem);
+  void refreshDeviceList();
+  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
+
+  uint32_t framesPerBuffer_;
+  bool initialized_ = false;
+  bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
+  std::unique_ptr<PortAudioSession> session_;
+  PortAudioOutputUnit* currentUnit_ = nullptr;
+  std::string lastProblem_;
+  std::atomic<uint64_t> underflows_{0};
+  std::atomic<uint64_t> clipped_{0};
+  std::atomic<uint64_t> framesPlayed_{0};
+};
+
+}  // namespace tonvale

@@ -1,0 +1,32 @@
+#include "cli/DevicesCommand.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/backend/PortAudioBackend.h"
+#include "cli/UsageError.h"
+
+namespace tonvale::cli {
+
+CLI::App* addDevicesCommand(CLI::App& app) {
+  return app.add_subcommand("devices", "List the audio outputs, marking the default with *");
+}
+
+int runDevices() {
+  PortAudioBackend backend;
+  std::vector<OutputDeviceInfo> devices;
+  std::string problem;
+  if (!backend.listOutputDevices(devices, problem)) throw RuntimeFailure(problem);
+  if (devices.empty()) throw RuntimeFailure("no audio outputs were found");
+  std::printf("  %5s  %-28s %-40s %8s %12s\n", "index", "host API", "name", "channels",
+              "default rate");
+  for (const OutputDeviceInfo& device : devices) {
+    std::printf("%c %5d  %-28s %-40s %8d %9.0f Hz\n", device.isDefault ? '*' : ' ', device.index,
+                device.hostApi.c_str(), device.name.c_str(), device.channels,
+                device.defaultSampleRate);
+  }
+  return 0;
+}
+
+}  // namespace tonvale::cli

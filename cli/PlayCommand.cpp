@@ -1,0 +1,182 @@
+#include "cli/PlayCommand.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "audio/backend/PortAudioBackend.h"
+#include "base/SaturatingConversion.h"
+#include "cli/CommandLineDevice.h"
+#include "cli/StopRequest.h"
+#include "cli/UsageError.h"
+#include "cli/ValueParsing.h"
+
+namespace tonvale::cli {
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+// The signals as the device's data source, ending after a given number of
+// frames: after them the device's cleared buffers play silence.
+class TimedSource : public AudioDataSource {
+ public:
+  TimedSource(SignalRig& rig, int64_t frames) : rig_(rig), remaining_(frames) {}
+
+  // render thread
+  void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
+                          uint32_t bufferIndexOffset) noexcept override {
+    if (remaining_ < 0) {
+      rig_.render(channel1, channel2, numberOfFrames, bufferIndexOffset);
+      return;
+    }
+    const auto frames = static_cast<int32_t>(std::min<int64_t>(numberOfFrames, remaining_));
+    if (frames > 0) rig_.render(channel1, channel2, frames, bufferIndexOffset);
+    remaining_ -= frames;
+    if (remaining_ == 0) finished_.store(true, std::memory_order_release);
+  }
+
+  // main thread
+  bool finished() const noexcept { return finished_.load(std::memory_order_acquire); }
+
+ private:
+  SignalRig& rig_;
+  int64_t remaining_;  // render thread's own; -1 for no end
+  std::atomic<bool> finished_{false};
+};
+
+// The output `choice` names, by index or by name, as the session's preferred
+// device; throws RuntimeFailure when there is none.
+std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
+  std::vector<OutputDeviceInfo> devices;
+  std::string problem;
+  if (!backend.listOutputDevices(devices, problem)) throw RuntimeFailure(problem);
+  const bool isIndex =
+      !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
+  for (const OutputDeviceInfo& device : devices) {
+    if (isIndex ? std::to_string(device.index) == choice : device.name == choice) {
+      return device.name;
+    }
+  }
+  throw RuntimeFailure("--device: there is no audio output '" + choice +
+                       "'; tonvale devices lists them");
+}
+
+std::string describe(const OutputInUse& output) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms",
+                output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
+                output.framesPerBuffer, output.latencySeconds * 1000.0);
+  return text;
+}
+
+void reportCounters(const PortAudioBackend& backend) {
+  if (backend.underflows() > 0) {
+    std::fprintf(stderr, "tonvale: %llu buffer underflows (the output ran dry)\n",
+                 static_cast<unsigned long long>(backend.underflows()));
+  }
+  if (backend.clippedSamples() > 0) {
+    std::fprintf(stderr, "tonvale: %llu samples went beyond full scale (clipped)\n",
+                 static_cast<unsigned long long>(backend.clippedSamples()));
+  }
+}
+
+}  // namespace
+
+CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
+  CLI::App* play = app.add_subcommand("play", "Play the signals on the audio output");
+  play->add_option("--device", options.device,
+                   "Output device by index or name (tonvale devices lists them; default: the "
+                   "system default)");
+  addParsedOption(
+      *play, "--buffer", options.framesPerBuffer,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<uint32_t>(parseInteger(name, text, 16, 16384));
+      },
+      "Frames per buffer, 16 to 16384 (default 1024)");
+  addParsedOption(
+      *play, "--rate", options.sampleRate,
+      [](const std::string& name, const std::string& text) {
+        return static_cast<int>(parseInteger(name, text, 1000, 768000));
+      },
+      "Sample rate in Hz asked of the output; one it cannot run at gives its own (default 48000)");
+  addParsedOption(
+      *play, "--seconds", options.seconds,
+      [](const std::string& name, const std::string& text) {
+        return parseNumber(name, text, 0.0, 1e9, "a length is a positive number of seconds");
+      },
+      "Play this long (rounded to the nearest frame), then return once it has been heard");
+  addAllSignalOptions(*play, options.signals);
+  return play;
+}
+
+int runPlay(const PlayOptions& options) {
+  PortAudioBackend backend(options.framesPerBuffer);
+  const std::string chosen =
+      options.device.empty() ? std::string() : outputNamed(backend, options.device);
+  CommandLineDevice output(backend, chosen, options.sampleRate);
+  ZEKAURemoteIODevice& device = output.device();
+  const std::optional<OutputInUse> opened = backend.outputInUse();
+  if (!opened) throw RuntimeFailure("could not open the audio output: " + backend.lastProblem());
+  const double rate = device.sampleRate();
+
+  SignalRig rig(options.signals, rate);
+  int64_t frames = -1;
+  if (options.seconds >= 0.0) {
+    const double rounded = std::round(options.seconds * rate);
+    if (rounded < 1.0) throw UsageError("--seconds: too short to play a single frame");
+    frames = truncToInt64(rounded);
+  }
+  TimedSource source(rig, frames);
+  watchForStopRequest();
+  device.addDataSource(&source);
+  device.setIsRunning(true);
+  if (!device.isRunning()) {
+    throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
+  }
+  std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
+               frames < 0 ? "; Ctrl-C stops" : "");
+
+  int status = 0;
+  for (;;) {
+    if (output.runNotices()) {
+      const std::optional<OutputInUse> now = backend.outputInUse();
+      if (!device.isRunning() || !now) {
+        std::fprintf(stderr, "tonvale: the audio output was lost (%s); playback ended\n",
+                     backend.lastProblem().c_str());
+        status = 1;
+        break;
+      }
+      if (now->sampleRate != rate) {
+        std::fprintf(stderr,
+                     "tonvale: the audio output changed to %s, but the signals were set up for "
+                     "%.0f Hz; playback ended\n",
+                     describe(*now).c_str(), rate);
+        status = 1;
+        break;
+      }
+      std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
+                   describe(*now).c_str());
+    }
+    if (stopRequested()) {
+      device.stopUnit();
+      std::fprintf(stderr, "tonvale: playback stopped\n");
+      status = 130;
+      break;
+    }
+    if (source.finished()) {
+      // Returns once the last frame has been heard.
+      device.stopUnit();
+      break;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  device.removeDataSource(&source);
+  reportCounters(backend);
+  return status;
+}
+
+}  // namespace tonvale::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <CLI/App.hpp>
+#include <cstdint>
+#include <string>
+
+#include "cli/SignalRig.h"
+
+namespace tonvale::cli {
+
+struct PlayOptions {
+  std::string device;            // index or name; empty for the system default
+  uint32_t framesPerBuffer = 0;  // 0: the backend's default
+  int sampleRate = 48000;        // asked of the output
+  double seconds = -1.0;         // -1: until stopped
+  SignalOptions signals;
+};
+
+// Registers `play` and its options on the top-level command.
+CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options);
+
+// Plays through the sound card; returns the exit status (0 done, 1 the output
+// failed or was lost, 130 stopped by Ctrl-C). Throws UsageError or
+// RuntimeFailure.
+int runPlay(const PlayOptions& options);
+
+}  // namespace tonvale::cli

@@ -1,0 +1,110 @@
+// Screenshots of the desktop app in a real window (run under Xvfb by the test
+// command): each tab and the information and help screens, at the window's
+// default size and at its smallest, written as PNG files into the given folder
+// for a person to look at. It fails when a picture cannot be made.
+//   desktop_screenshots OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/app/DesktopSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tonvale::MainWindow;
+using tonvale::test::DesktopSession;
+
+bool save(QWidget& window, const QDir& folder, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(150);  // the window system's exposure and a repaint
+  const QString path = folder.filePath(name + QStringLiteral(".png"));
+  if (!window.grab().save(path)) {
+    std::fprintf(stderr, "desktop_screenshots: could not write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: desktop_screenshots OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  QDir().mkpath(folder.path());
+  const fs::path settings = fs::temp_directory_path() /
+                            ("tonvale-shots-" + std::to_string(QCoreApplication::applicationPid()));
+  fs::remove_all(settings);
+  fs::create_directories(settings);
+  bool ok = true;
+  {
+    DesktopSession session(settings);
+    MainWindow& window = session.app->interface().window();
+    // Some signals on, so the badges show.
+    session.app->interface().periodicForm().signalSwitch.setOn(true);
+    session.app->interface().perSigViewController().switchAction(
+        &session.app->interface().periodicForm().signalSwitch);
+    if (!QTest::qWaitForWindowExposed(&window)) {
+      std::fprintf(stderr, "desktop_screenshots: the window never showed\n");
+      return 1;
+    }
+    const struct {
+      QSize size;
+      const char* name;
+    } sizes[] = {{MainWindow::kDefaultSize, "default"}, {MainWindow::kSmallestSize, "small"}};
+    const char* const tabs[] = {"periodic", "noise", "sweep"};
+    for (const auto& size : sizes) {
+      window.resize(size.size);
+      for (int tab = 0; tab < 3; ++tab) {
+        window.tabs()->setCurrentIndex(tab);
+        ok = save(window, folder, QStringLiteral("%1-%2").arg(tabs[tab], size.name)) && ok;
+      }
+      // The pseudo-random noise shows its sequence lengths.
+      window.tabs()->setCurrentIndex(1);
+      tonvale::QtNoiseScreenForm& noise = session.app->interface().noiseForm();
+      noise.noiseTypeSegControl.setSelectedSegmentIndex(2);
+      session.app->interface().noiseViewController().segmentAction(&noise.noiseTypeSegControl);
+      ok = save(window, folder, QStringLiteral("noise-psrand-%1").arg(size.name)) && ok;
+      noise.noiseTypeSegControl.setSelectedSegmentIndex(0);
+      session.app->interface().noiseViewController().segmentAction(&noise.noiseTypeSegControl);
+      // Signal B of the periodic tab shows its phase field.
+      window.tabs()->setCurrentIndex(0);
+      session.app->interface().periodicForm().signalABSegControl.setSelectedSegmentIndex(1);
+      session.app->interface().perSigViewController().segmentAction(
+          &session.app->interface().periodicForm().signalABSegControl);
+      ok = save(window, folder, QStringLiteral("periodic-b-%1").arg(size.name)) && ok;
+      session.app->interface().periodicForm().signalABSegControl.setSelectedSegmentIndex(0);
+      session.app->interface().perSigViewController().segmentAction(
+          &session.app->interface().periodicForm().signalABSegControl);
+
+      window.flip();
+      window.flipOverlay()->finish();
+      ok = save(window, folder, QStringLiteral("info-%1").arg(size.name)) && ok;
+      session.app->interface().helpViewController().loadURLWithString("manual.html");
+      session.app->interface().infoForm().navigation.pushViewController(
+          session.app->interface().infoForm().helpView, true);
+      QTest::qWait(300);
+      ok = save(window, folder, QStringLiteral("help-%1").arg(size.name)) && ok;
+      session.app->interface().infoForm().navigation.popViewController();
+      window.flip();
+      window.flipOverlay()->finish();
+    }
+    // The flip half way through.
+    window.resize(MainWindow::kDefaultSize);
+    window.flip();
+    QTest::qWait(330);
+    ok = save(window, folder, QStringLiteral("flip-midway")) && ok;
+    window.flipOverlay()->finish();
+  }
+  fs::remove_all(settings);
+  return ok ? 0 : 1;
+}

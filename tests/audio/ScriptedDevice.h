@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "audio/DeviceSettings.h"
+#include "audio/MainThreadNoticeLoop.h"
+#include "audio/ZEKAURemoteIODevice.h"
+#include "audio/backend/ScriptedBackend.h"
+#include "platform/MainThreadQueue.h"
+
+namespace tonvale::test {
+
+// Stands in for the app's controller: counts the notices and, as the
+// controller does, starts a device that a route change left stopped.
+class CountingController : public AudioDeviceNotices {
+ public:
+  void audioDevicePropertiesDidChange() override {
+    ++propertiesChanges;
+    if (device != nullptr && !device->isRunning()) device->setIsRunning(true);
+  }
+  void audioDeviceParametersDidChange() override { ++parametersChanges; }
+
+  ZEKIODevice* device = nullptr;
+  int propertiesChanges = 0;
+  int parametersChanges = 0;
+};
+
+// A device on the scripted backend, with settings in memory.
+struct ScriptedDevice {
+  ScriptedBackend backend;
+  std::unique_ptr<DeviceSettings> settings = makeInMemoryDeviceSettings();
+  MainThreadQueue queue;
+  MainThreadNoticeLoop loop{queue};
+  CountingController controller;
+  std::unique_ptr<ZEKAURemoteIODevice> device;
+
+  ZEKAURemoteIODevice& create(bool handleInput = false) {
+    device = ZEKAURemoteIODevice::create({backend, *settings, loop, &controller}, handleInput);
+    controller.device = device.get();
+    return *device;
+  }
+  ~ScriptedDevice() { device.reset(); }
+};
+
+}  // namespace tonvale::test

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ui/ScreenLayouts.h"
+
+namespace tonvale::test {
+namespace {
+
+using SweepRun = ScreenRun<SweepLayout>;
+
+constexpr int32_t kSeconds = 0;
+constexpr int32_t kSamples = 1;
+
+class SweepScreen : public testing::Test {
+ protected:
+  StoreOnDisk disk;
+};
+
+TEST_F(SweepScreen, FirstStartWithAnEmptyStore) {
+  SweepRun run(disk.store());
+  const SweepLayout& ui = run.layout;
+  const ZEBSweptSine& g = run->zebSweptSine();
+
+  EXPECT_EQ(ui.tabBarItem.title(), "Sweep");
+  EXPECT_FALSE(g.isOn());
+  EXPECT_EQ(ui.lowFreqTextField.text(), "0.000 Hz");
+  EXPECT_EQ(ui.highFreqTextField.text(), "10000.0 Hz");
+  EXPECT_EQ(g.sweepDuration(), 48000);
+  EXPECT_EQ(ui.sweepDurationTextField.text(), "1.000");
+  EXPECT_EQ(ui.sweepDurationTypeSegControl.selectedSegmentIndex(), kSeconds);
+  EXPECT_EQ(ui.sweepTypeSegControl.selectedSegmentIndex(), kSweepLinear);
+  EXPECT_EQ(ui.sweepDirectionSegControl.selectedSegmentIndex(), kSweepUp);
+  EXPECT_TRUE(ui.repeatSwitch.isOn());
+  EXPECT_EQ(ui.levelTextField.text(), "10.000 %");
+  EXPECT_EQ(ui.panTextField.text(), "0.000 %");
+  EXPECT_FALSE(ui.tabBarItem.badgeValue().has_value());
+  EXPECT_EQ(g.delegate(), run.screen.get());
+  EXPECT_EQ(run->generator(), &g);
+}
+
+TEST_F(SweepScreen, LevelAndPanEntriesAreClamped) {
+  SweepRun run(disk.store());
+  SweepLayout& ui = run.layout;
+  const ZEBSweptSine& g = run->zebSweptSine();
+  ui.levelTextField.userEnters("250");
+  EXPECT_EQ(ui.levelTextField.text(), "100.000 %");
+  EXPECT_EQ(g.signalAmplitude(), 1.0);
+  for (const char* typed : {"-5", "no number"}) {
+    ui.levelTextField.userEnters(typed);
+    EXPECT_EQ(ui.levelTextField.text(), "0.000 %") << typed;
+  }
+  ui.panTextField.userEnters("-300");
+  EXPECT_EQ(ui.panTextField.text(), "-100.000 %");
+  EXPECT_EQ(g.panValue(), -1.0);
+  EXPECT_EQ(ui.panSlider.value(), -100.0f);
+}
+
+TEST_F(SweepScreen, FrequencyEntriesAreClampedToHalfTheRateEachOnItsOwn) {
+  struct Case {
+    const char* typed;
+    double hertz;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"30000", 24000.0, "24000.0 Hz"}, {"999.9999", 999.9999, "1000.000 Hz"},
+      {"1000", 1000.0, "1000.00 Hz"},   {"10000", 10000.0, "10000.0 Hz"},
+      {"-1", 0.0, "0.000 Hz"},          {"0x20", 0.0, "0.000 Hz"},
+  };
+  SweepRun run(disk.store());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    run.layout.highFreqTextField.userEnters(c.typed);
+    EXPECT_EQ(run->zebSweptSine().topFrequency(), c.hertz);
+    EXPECT_EQ(run.layout.highFreqTextField.text(), c.shown);
+    EXPECT_EQ(disk.store().floatForKey("SweepUpperFrequencyKey"), static_cast<float>(c.hertz));
+  }
+  // A bottom above the top is kept: the sweep falls.
+  run.layout.highFreqTextField.userEnters("100");
+  run.layout.lowFreqTextField.userEnters("5000");
+  EXPECT_EQ(run->zebSweptSine().bottomFrequency(), 5000.0);
+  EXPECT_EQ(run->zebSweptSine().topFrequency(), 100.0);
+}
+
+TEST_F(SweepScreen, DurationsInSecondsAndInSamples) {
+  struct Case {
+    double rate;
+    int32_t unit;
+    const char* typed;
+    int32_t samples;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {44100.0, kSeconds, "1.5", 66150, "1.500"},
+      {48000.0, kSeconds, "0.00001", 0, "0.000"},
+      {48000.0, kSeconds, "-3", 0, "0.000"},
+      {48000.0, kSeconds, "1e10", 2147483647, "44739.243"},  // saturates at the count's range
+      {48000.0, kSamples, "96000", 96000, "96000"},
+      {48000.0, kSamples, "1234.9", 1234, "1234"},
+      {48000.0, kSamples, "-3", 0, "0"},
+      {48000.0, kSamples, "many", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.unit == kSeconds ? " s" : " samples"));
+    SweepRun run(disk.store(), c.rate);
+    run.layout.sweepDurationTypeSegControl.userSelects(c.unit);
+    run.layout.sweepDurationTextField.userEnters(c.typed);
+    EXPECT_EQ(run->zebSweptSine().sweepDuration(), c.samples);
+    EXPECT_EQ(run.layout.sweepDurationTextField.text(), c.shown);
+    EXPECT_EQ(disk.store().integerForKey("SweepDurationKey"), c.samples);
+  }
+}
+
+TEST_F(SweepScreen, ChangingTheDurationUnitRewritesTheFieldOnly) {
+  SweepRun run(disk.store());
+  run.layout.sweepDurationTextField.userEnters("2");
+  EXPECT_EQ(run->zebSweptSine().sweepDuration(), 96000);
+  EXPECT_EQ(run.layout.sweepDurationTextField.text(), "2.000");
+  run.layout.sweepDurationTypeSegControl.userSelects(kSamples);
+  EXPECT_EQ(run.layout.sweepDurationTextField.text(), "96000");
+  EXPECT_EQ(run->zebSweptSine().sweepDuration(), 96000);
+  EXPECT_EQ(disk.store().integerForKey("SweepDurationTypeKey"), kSamples);
+}
+
+TEST_F(SweepScreen, ARateChangeClampsTheFrequenciesAndKeepsTheShownUnit) {
+  SweepRun run(disk.store());
+  run.layout.highFreqTextField.userEnters("24000");
+  run.layout.lowFreqTextField.userEnters("23000");
+  run.layout.sweepDurationTextField.userEnters("2.000");
+  run->setSampleRate(44100.0);
+  const ZEBSweptSine& g = run->zebSweptSine();
+  EXPECT_EQ(g.topFrequency(), 22050.0);
+  EXPECT_EQ(g.bottomFrequency(), 22050.0);
+  EXPECT_EQ(disk.store().floatForKey("SweepUpperFrequencyKey"), 22050.0f);
+  EXPECT_EQ(g.sweepDuration(), 88200) << "the seconds are kept";
+  EXPECT_EQ(run.layout.highFreqTextField.text(), "22050.0 Hz");
+
+  run.layout.sweepDurationTypeSegControl.userSelects(kSamples);
+  run->setSampleRate(48000.0);
+  EXPECT_EQ(g.sweepDuration(), 88200) << "the count is kept";
+  EXPECT_EQ(run.layout.sweepDurationTextField.text(), "88200");
+}
+
+TEST_F(SweepScreen, SwitchesAndSegments) {
+  SweepRun run(disk.store());
+  SweepLayout& ui = run.layout;
+  const ZEBSweptSine& g = run->zebSweptSine();
+  ui.signalSwitch.userTurns(true);
+  EXPECT_TRUE(g.isOn());
+  EXPECT_EQ(ui.tabBarItem.badgeValue(), "On");
+  ui.signalSwitch.userTurns(false);
+  EXPECT_FALSE(g.isOn());
+  EXPECT_FALSE(ui.tabBarItem.badgeValue().has_value());
+
+  ui.repeatSwitch.userTurns(false);
+  EXPECT_EQ(g.sweepRepeat(), 0);
+  EXPECT_EQ(disk.store().integerForKey("SweepRepeatKey"), 0);
+  ui.sweepTypeSegControl.userSelects(kSweepLogarithmic);
+  EXPECT_EQ(g.sweepType(), kSweepLogarithmic);
+  ui.sweepDirectionSegControl.userSelects(kSweepDownThenUp);
+  EXPECT_EQ(g.sweepDirection(), kSweepDownThenUp);
+  EXPECT_EQ(disk.store().integerForKey("SweepDirectionKey"), kSweepDownThenUp);
+}
+
+TEST_F(SweepScreen, EverySettingSurvivesARestartAsTheGeneratorHoldsIt) {
+  {
+    SweepRun run(disk.store());
+    SweepLayout& ui = run.layout;
+    ui.repeatSwitch.userTurns(false);
+    ui.lowFreqTextField.userEnters("20");
+    ui.highFreqTextField.userEnters("20000");
+    ui.sweepDurationTypeSegControl.userSelects(kSamples);
+    ui.sweepDurationTextField.userEnters("12345");
+    ui.sweepTypeSegControl.userSelects(kSweepLogarithmic);
+    ui.sweepDirectionSegControl.userSelects(kSweepUpThenDown);
+    ui.levelSlider.userMoves(60.0f);
+    ui.panTextField.userEnters("-40");
+    ui.signalSwitch.userTurns(true);
+  }
+  disk.restart();
+  const SettingsStore& stored = disk.store();
+  EXPECT_EQ(stored.integerForKey("SweepRepeatKey"), 0);
+  EXPECT_EQ(stored.floatForKey("SweepLowerFrequencyKey"), 20.0f);
+  EXPECT_EQ(stored.floatForKey("SweepUpperFrequencyKey"), 20000.0f);
+  EXPECT_EQ(stored.integerForKey("SweepDurationKey"), 12345);
+  EXPECT_EQ(stored.integerForKey("SweepDurationTypeKey"), kSamples);
+  EXPECT_EQ(stored.integerForKey("SweepTypeKey"), kSweepLogarithmic);
+  EXPECT_EQ(stored.integerForKey("SweepDirectionKey"), kSweepUpThenDown);
+  EXPECT_EQ(stored.floatForKey("SweepAmplitudeKey"), 0.6f);
+  EXPECT_EQ(stored.floatForKey("SweepPanKey"), -0.4f);
+
+  SweepRun again(disk.store());
+  const SweepLayout& ui = again.layout;
+  EXPECT_FALSE(again->zebSweptSine().isOn()) << "on/off is never stored";
+  EXPECT_FALSE(ui.repeatSwitch.isOn());
+  EXPECT_EQ(ui.lowFreqTextField.text(), "20.000 Hz");
+  EXPECT_EQ(ui.highFreqTextField.text(), "20000.0 Hz");
+  EXPECT_EQ(ui.sweepDurationTextField.text(), "12345");
+  EXPECT_EQ(ui.sweepTypeSegControl.selectedSegmentIndex(), kSweepLogarithmic);
+  EXPECT_EQ(ui.sweepDirectionSegControl.selectedSegmentIndex(), kSweepUpThenDown);
+  EXPECT_EQ(ui.levelTextField.text(), "60.000 %");
+  EXPECT_EQ(ui.panTextField.text(), "-40.000 %");
+}
+
+TEST_F(SweepScreen, StoredValuesAreClampedWhenLoaded) {
+  disk.store().setFloat(50.0f, "SweepAmplitudeKey");
+  disk.store().setFloat(-2.0f, "SweepPanKey");
+  disk.store().setFloat(1.0e6f, "SweepUpperFrequencyKey");
+  disk.store().setFloat(-100.0f, "SweepLowerFrequencyKey");
+  disk.store().setInteger(-48000, "SweepDurationKey");
+  disk.restart();
+  SweepRun run(disk.store());
+  const ZEBSweptSine& g = run->zebSweptSine();
+  EXPECT_EQ(g.signalAmplitude(), 1.0);
+  EXPECT_EQ(g.panValue(), -1.0);
+  EXPECT_EQ(g.topFrequency(), 24000.0);
+  EXPECT_EQ(g.bottomFrequency(), 0.0);
+  EXPECT_EQ(g.sweepDuration(), 0);
+}
+
+}  // namespace
+}  // namespace tonvale::test

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/periodic/ZEBPeriodicSignal.h"
+#include "ui/ZEKchGenViewController.h"
+
+namespace tonvale {
+
+// The Periodic tab: signals A and B of one periodic generator, one of them
+// shown at a time (segment 0 A, 1 B), with switch, waveform, duty cycle (the
+// rectangle's), frequency as text and on a log10 slider, level and pan, and
+// B's phase against A. Level, pan and duty cycle are shown in percent, the
+// phase in degrees; every setting but on/off is stored as the generator holds
+// it (fractions and cycles). The tab's badge says which signals are on.
+class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
+ public:
+  struct Outlets : ZEKchGenViewController::Outlets {
+    Label* signalSwitchLabel = nullptr;
+    Switch* signalSwitch = nullptr;
+    SegmentedControl* signalABSegControl = nullptr;
+    SegmentedControl* waveformTypeSegControl = nullptr;  // index = waveform code
+    Label* dutyCycleLabel = nullptr;
+    TextField* dutyCycleTextField = nullptr;
+    Label* relativePhaseLabel = nullptr;
+    TextField* relativePhaseTextField = nullptr;
+    Label* frequencyLabel = nullptr;
+    TextField* frequencyTextField = nullptr;
+    Slider* frequencySlider = nullptr;  // log10 of the frequency in Hz
+  };
+
+  // The frequency slider's top, whatever the rate.
+  static constexpr double kSliderFrequencyLimit = 24000.0;
+
+  explicit ZEKchPerSigGenViewController(SettingsStore& userDefaults);
+
+  void connectOutlets(const Outlets& outlets);
+  void awakeFromNib() override;
+  void setUserDefaults() override;
+  void refreshUI() override;
+  void refreshTabItemBadge();
+  ZEBGenerator* generator() const noexcept override { return zebPeriodicSignal_.get(); }
+  ZEBPeriodicSignal& zebPeriodicSignal() const { return *zebPeriodicSignal_; }
+  void setSampleRate(double hertz) override;
+
+  void switchAction(Switch* sender) override;
+  void segmentAction(SegmentedControl* sender) override;
+  void textFieldAction(TextField* sender) override;
+  void sliderAction(Slider* sender) override;
+
+ private:
+  // The signal the actions change: B for any segment but 0.
+  int32_t actionSignal() const;
+  // The signal refreshUI shows: B for segment 1 only.
+  int32_t shownSignal() const;
+  void applyStoredSettings();
+  void showDutyCycle(bool shown);
+  void applyLevel(int32_t signal, double percent);
+  void applyPan(int32_t signal, double percent);
+  void applyFrequency(int32_t signal, double hertz);
+
+  const std::unique_ptr<ZEBPeriodicSignal> zebPeriodicSignal_;
+  Label* signalSwitchLabel_ = nullptr;
+  Switch* signalSwitch_ = nullptr;
+  SegmentedControl* signalABSegControl_ = nullptr;
+  SegmentedControl* waveformTypeSegControl_ = nullptr;
+  Label* dutyCycleLabel_ = nullptr;
+  TextField* dutyCycleTextField_ = nullptr;
+  Label* relativePhaseLabel_ = nullptr;
+  TextField* relativePhaseTextField_ = nullptr;
+  Label* frequencyLabel_ = nullptr;
+  TextField* frequencyTextField_ = nullptr;
+  Slider* frequencySlider_ = nullptr;
+};
+
+}  // namespace tonvale

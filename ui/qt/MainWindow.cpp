@@ -1,0 +1,156 @@
+#include "ui/qt/MainWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tonvale {
+
+namespace {
+
+// Segmented controls are rows of buttons drawn as one bar; the tabs' text is
+// large enough to read at a glance.
+const char* const kStyleSheet = R"(
+QWidget[segmented="true"] QPushButton {
+  border: 1px solid #1f5fbf; margin-left: -1px; padding: 4px 8px; min-width: 1.6em;
+  background: #ffffff; color: #1f5fbf;
+}
+QWidget[segmented="true"] QPushButton:checked { background: #1f5fbf; color: #ffffff; }
+QWidget[segmented="true"] QPushButton:focus { border-color: #0d3a80; }
+QLabel#noticeBar { background: #fff3cd; color: #5c4400; border-top: 1px solid #e0c36a; padding: 6px 10px; }
+QTabBar::tab { padding: 7px 14px; }
+QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
+)";
+
+}  // namespace
+
+MainWindow::MainWindow()
+    : sides_(new QStackedWidget),
+      tabs_(new QTabWidget),
+      infoButton_(new QToolButton),
+      statusLabel_(new QLabel),
+      noticeLabel_(new QLabel) {
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(QStringLiteral("Tonvale"));
+  setStyleSheet(QString::fromLatin1(kStyleSheet));
+  resize(kDefaultSize);
+  setMinimumSize(kSmallestSize);
+
+  auto* central = new QWidget;
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  sides_->setObjectName(QStringLiteral("windowSides"));
+  tabs_->setObjectName(QStringLiteral("generatorTabs"));
+  tabs_->setDocumentMode(true);
+  tabs_->tabBar()->setExpanding(false);
+  infoButton_->setObjectName(QStringLiteral("infoButton"));
+  infoButton_->setText(QStringLiteral("Info"));
+  infoButton_->setToolTip(QStringLiteral("Information and help"));
+  infoButton_->setAutoRaise(true);
+  tabs_->setCornerWidget(infoButton_, Qt::TopRightCorner);
+  sides_->addWidget(tabs_);
+  column->addWidget(sides_, 1);
+  noticeLabel_->setObjectName(QStringLiteral("noticeBar"));
+  noticeLabel_->setWordWrap(true);
+  noticeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  noticeLabel_->hide();
+  column->addWidget(noticeLabel_);
+  setCentralWidget(central);
+  flip_ = new FlipOverlay(sides_);
+
+  statusLabel_->setObjectName(QStringLiteral("statusLine"));
+  statusBar()->addWidget(statusLabel_, 1);
+  statusBar()->setSizeGripEnabled(true);
+
+  QMenu* output = menuBar()->addMenu(QStringLiteral("&Output"));
+  QAction* choose = output->addAction(QStringLiteral("&Choose Output\u2026"));
+  choose->setObjectName(QStringLiteral("chooseOutputAction"));
+  choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  QObject::connect(choose, &QAction::triggered, this, [this] {
+    if (onChooseOutput_) onChooseOutput_();
+  });
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QAction* information = help->addAction(QStringLiteral("&Information and Manual"));
+  information->setShortcut(QKeySequence(Qt::Key_F1));
+  QObject::connect(information, &QAction::triggered, this, [this] { flip(); });
+  QObject::connect(infoButton_, &QToolButton::clicked, this, [this] { flip(); });
+  QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (onTabSelected_ && index >= 0) onTabSelected_(index);
+  });
+}
+
+void MainWindow::setInfoPage(QWidget* page) {
+  infoPage_ = page;
+  sides_->addWidget(page);
+}
+
+bool MainWindow::isTabBarViewInWindow() const {
+  return sides_->currentWidget() == tabs_;
+}
+
+bool MainWindow::isInfoViewInWindow() const {
+  return infoPage_ != nullptr && sides_->currentWidget() == infoPage_;
+}
+
+void MainWindow::flip() const {
+  if (onFlip_) onFlip_();
+}
+
+void MainWindow::beginFlip(double seconds) {
+  flip_->finish();
+  flipSeconds_ = seconds;
+  flipOpen_ = true;
+  transition_ = 0;
+  flipFrom_ = isVisible() ? sides_->grab() : QPixmap();
+}
+
+void MainWindow::setFlipTransition(int transition) {
+  transition_ = transition;
+}
+
+void MainWindow::showTabBarView() {
+  sides_->setCurrentWidget(tabs_);
+  if (onSideShown_) onSideShown_(false);
+}
+
+void MainWindow::showInfoView() {
+  if (infoPage_ == nullptr) return;
+  sides_->setCurrentWidget(infoPage_);
+  if (onSideShown_) onSideShown_(true);
+}
+
+void MainWindow::commitFlip() {
+  if (!flipOpen_) return;
+  flipOpen_ = false;
+  lastTransition_ = transition_;
+  if (flipFrom_.isNull() || !isVisible() ||
+      (transition_ != kTransitionFlipFromLeft && transition_ != kTransitionFlipFromRight)) {
+    return;  // nothing to turn over: the new side simply shows
+  }
+  const QPixmap to = sides_->grab();
+  flip_->run(flipFrom_, to,
+             transition_ == kTransitionFlipFromRight ? FlipOverlay::Direction::fromRight
+                                                     : FlipOverlay::Direction::fromLeft,
+             static_cast<int>(std::lround(flipSeconds_ * 1000.0)));
+}
+
+void MainWindow::setStatus(const QString& line, const QString& notices) {
+  if (statusLabel_->text() != line) statusLabel_->setText(line);
+  if (noticeLabel_->text() != notices) noticeLabel_->setText(notices);
+  noticeLabel_->setVisible(!notices.isEmpty());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (flip_->isRunning()) flip_->finish();
+}
+
+}  // namespace tonvale

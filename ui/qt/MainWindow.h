@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <functional>
+
+#include "ui/qt/FlipOverlay.h"
+
+class QLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace tonvale {
+
+// The one window: the tabs of the generator screens on one side, the
+// information screen on the other, one of them in the window at a time; the
+// flip between them; the output menu; a status line for the output and a
+// notice bar for what the user must know (a lost output, clipping, a settings
+// file set aside). main thread
+class MainWindow final : public QMainWindow {
+ public:
+  // The flip's transitions, as the controller names them.
+  static constexpr int kTransitionFlipFromLeft = 1;
+  static constexpr int kTransitionFlipFromRight = 2;
+  static constexpr QSize kDefaultSize{480, 660};
+  static constexpr QSize kSmallestSize{400, 560};
+
+  MainWindow();
+
+  QTabWidget* tabs() const { return tabs_; }
+  QToolButton* infoButton() const { return infoButton_; }
+  // The information side's page; the window owns it from now on.
+  void setInfoPage(QWidget* page);
+
+  bool isTabBarViewInWindow() const;
+  bool isInfoViewInWindow() const;
+  // The views swapped between beginFlip and commitFlip turn over in one flip.
+  void beginFlip(double seconds);
+  void setFlipTransition(int transition);
+  void showTabBarView();
+  void showInfoView();
+  void commitFlip();
+  int lastFlipTransition() const { return lastTransition_; }
+  FlipOverlay* flipOverlay() const { return flip_; }
+
+  void setOnFlip(std::function<void()> onFlip) { onFlip_ = std::move(onFlip); }
+  void setOnChooseOutput(std::function<void()> onChoose) { onChooseOutput_ = std::move(onChoose); }
+  void setOnTabSelected(std::function<void(int)> onSelected) {
+    onTabSelected_ = std::move(onSelected);
+  }
+  void setOnSideShown(std::function<void(bool infoShown)> onShown) {
+    onSideShown_ = std::move(onShown);
+  }
+  // What the flip control and the menu's information entry do.
+  void flip() const;
+
+  // The output line, and the notices (empty hides the bar).
+  void setStatus(const QString& line, const QString& notices);
+  QLabel* statusLabel() const { return statusLabel_; }
+  QLabel* noticeLabel() const { return noticeLabel_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QStackedWidget* sides_;
+  QTabWidget* tabs_;
+  QWidget* infoPage_ = nullptr;
+  QToolButton* infoButton_;
+  QLabel* statusLabel_;
+  QLabel* noticeLabel_;
+  FlipOverlay* flip_ = nullptr;
+  QPixmap flipFrom_;
+  double flipSeconds_ = 0.0;
+  bool flipOpen_ = false;
+  int transition_ = 0;
+  int lastTransition_ = 0;
+  std::function<void()> onFlip_;
+  std::function<void()> onChooseOutput_;
+  std::function<void(int)> onTabSelected_;
+  std::function<void(bool)> onSideShown_;
+};
+
+}  // namespace tonvale
