@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/SampleFormatConversion.h"
+#include "base/SampleFormatConversion.h"
 
 namespace {
 
@@ -118,6 +118,24 @@ void BM_FileSamples(benchmark::State& state) {
   setCounters(state);
 }
 
+// A sound card's floats, held at full scale. arg: path (0 baseline, 1 AVX2)
+void BM_DeviceFloats(benchmark::State& state) {
+  const auto path = static_cast<VectorPath>(state.range(0));
+  if (!tonvale::isAvailable(path)) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const std::vector<int32_t> samples = testBlock();
+  std::vector<float> floats(kSamples);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        tonvale::convertToSaturatedFloat(path, samples.data(), kSamples, floats.data()));
+    benchmark::DoNotOptimize(floats.data());
+    benchmark::ClobberMemory();
+  }
+  setCounters(state);
+}
+
 const std::vector<int64_t> kEncodings = {
     static_cast<int64_t>(SampleEncoding::kFloat), static_cast<int64_t>(SampleEncoding::kPcm16),
     static_cast<int64_t>(SampleEncoding::kPcm24), static_cast<int64_t>(SampleEncoding::kPcm32)};
@@ -126,6 +144,7 @@ const std::vector<int64_t> kEncodings = {
 
 // encoding: 0 float, 1 pcm16, 2 pcm24, 3 pcm32
 BENCHMARK(BM_RawBytes)->ArgNames({"encoding", "path"})->ArgsProduct({kEncodings, {kPlain, 0, 1}});
+BENCHMARK(BM_DeviceFloats)->ArgName("path")->Arg(0)->Arg(1);
 BENCHMARK(BM_FileSamples)
     ->ArgNames({"encoding", "path"})
     ->ArgsProduct({kEncodings, {kPlain, 0, 1}});

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/SampleFormatConversion.h"
 #include "cli/UsageError.h"
-#include "engine/SampleFormatConversion.h"
 
 namespace tonvale::cli {
 namespace {

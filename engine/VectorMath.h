@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/VectorPath.h"
+#include "base/VectorPath.h"
 
 namespace tonvale {
 

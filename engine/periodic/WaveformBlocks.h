@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/VectorPath.h"
+#include "base/VectorPath.h"
 
 namespace tonvale::periodic {
 

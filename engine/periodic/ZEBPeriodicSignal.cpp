@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstddef>
 
+#include "base/VectorPath.h"
 #include "engine/PanLaw.h"
 #include "engine/SampleBlocks.h"
 #include "engine/TwoPi.h"
 #include "engine/VectorMath.h"
-#include "engine/VectorPath.h"
 #include "engine/periodic/PhaseSync.h"
 #include "engine/periodic/SignalClock.h"
 #include "engine/periodic/WaveformBlocks.h"

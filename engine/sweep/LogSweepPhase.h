@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/VectorPath.h"
+#include "base/VectorPath.h"
 
 namespace tonvale {
 

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "base/VectorPath.h"
 #include "engine/PanLaw.h"
 #include "engine/SampleBlocks.h"
 #include "engine/SampleConversion.h"
 #include "engine/TwoPi.h"
 #include "engine/VectorMath.h"
-#include "engine/VectorPath.h"
 
 namespace tonvale {
 namespace {

@@ -82,7 +82,8 @@ Buffers testBuffers(uint32_t seed, int32_t frames) {
   std::uniform_int_distribution<std::size_t> pick(0, 1000);
   Buffers b;
   const auto value = [&](int32_t i) {
-    if (i < static_cast<int32_t>(edges.size())) return edges[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    if (at < edges.size()) return edges[at];
     const std::size_t p = pick(random);
     if (p < 10) return edges[p % edges.size()];
     return p < 100 ? wide(random) : near(random);

@@ -1,4 +1,4 @@
-#include "engine/VectorPath.h"
+#include "base/VectorPath.h"
 
 namespace tonvale {
 namespace {

@@ -4,13 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/SampleConversion.h"
-#include "engine/VectorPath.h"
+#include "base/SampleScale.h"
+#include "base/VectorPath.h"
 
 namespace tonvale {
 
-// What 8.24 samples become on their way out of the system: floats of full
-// scale 1.0, or PCM integers of 16, 24 or 32 bits.
+// What 8.24 samples become on their way out of the system, to files, raw
+// streams and sound cards alike: floats of full scale 1.0, or PCM integers of
+// 16, 24 or 32 bits.
 enum class SampleEncoding { kFloat, kPcm16, kPcm24, kPcm32 };
 
 constexpr int bitsPerSample(SampleEncoding encoding) noexcept {
@@ -43,6 +44,11 @@ constexpr float floatFromSample(int32_t sample) noexcept {
   return static_cast<float>(unitFromSample(sample));
 }
 
+// A device's float: held at full scale, counted when it had to be.
+constexpr float saturatedFloatFromSample(int32_t sample) noexcept {
+  return floatFromSample(std::clamp(sample, -kFullScaleSample, kFullScaleSample));
+}
+
 // Rounds to the nearest step of a `bits`-bit PCM (halves up) and saturates at
 // its full scale, setting `clipped` when it had to; returns the value
 // left-justified in 32 bits, as libsndfile and 32-bit devices take integers.
@@ -59,11 +65,14 @@ constexpr int32_t pcmFromSample(int32_t sample, int bits, bool& clipped) noexcep
 }
 
 // Block conversions; each returns how many of the `count` samples went beyond
-// full scale (saturated, for the PCM encodings). Any thread; they allocate
-// nothing and never block.
+// full scale (saturated, for the PCM encodings and a device's floats). Any
+// thread, the render thread included: they allocate nothing and never block.
 
-// Floats of full scale 1.0, not clipped.
+// Floats of full scale 1.0, not clipped (a file keeps the headroom).
 uint64_t convertToFloat(const int32_t* samples, std::size_t count, float* out) noexcept;
+
+// Floats held at full scale (a sound card takes nothing beyond it).
+uint64_t convertToSaturatedFloat(const int32_t* samples, std::size_t count, float* out) noexcept;
 
 // PCM of `encoding` (not kFloat) left-justified in 32 bits.
 uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* samples,
@@ -77,6 +86,8 @@ uint64_t convertToLittleEndian(SampleEncoding encoding, const int32_t* samples, 
 // The same on a named instruction set (tests and benchmarks).
 uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
                         float* out) noexcept;
+uint64_t convertToSaturatedFloat(VectorPath path, const int32_t* samples, std::size_t count,
+                                 float* out) noexcept;
 uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,
                                    std::size_t count, int32_t* out) noexcept;
 uint64_t convertToLittleEndian(VectorPath path, SampleEncoding encoding, const int32_t* samples,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SampleFormatConversion.h"
+#include "base/SampleFormatConversion.h"
 
 namespace tonvale {
 namespace {
@@ -131,6 +131,14 @@ TEST(SampleFormatConversion, BlocksGiveThePlainValuesAndCounts) {
         if (encoding == SampleEncoding::kFloat) {
           std::vector<float> floats(length);
           EXPECT_EQ(convertToFloat(path, samples.data(), length, floats.data()), plain.clipped);
+          std::vector<float> held(length);
+          EXPECT_EQ(convertToSaturatedFloat(path, samples.data(), length, held.data()),
+                    plain.clipped);
+          for (std::size_t i = 0; i < length; ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(held[i]),
+                      std::bit_cast<uint32_t>(saturatedFloatFromSample(samples[i])))
+                << "sample " << samples[i];
+          }
           // Compared as bits: a float of the same value in other bits is a different file.
           for (std::size_t i = 0; i < length; ++i) {
             EXPECT_EQ(std::bit_cast<uint32_t>(floats[i]), std::bit_cast<uint32_t>(plain.floats[i]))
@@ -202,6 +210,8 @@ TEST(SampleFormatConversion, PcmRoundsHalvesUpAndSaturatesAtFullScale) {
   EXPECT_EQ(floatFromSample(-kOne / 2 - 1), -0.5F - 1.0F / 16777216.0F);
   EXPECT_EQ(floatFromSample(kOne + 1), 1.0F);
   EXPECT_EQ(floatFromSample(kMax), 128.0F);
+  EXPECT_EQ(saturatedFloatFromSample(kOne + 1), 1.0F);
+  EXPECT_EQ(saturatedFloatFromSample(kMin), -1.0F);
   EXPECT_FALSE(isBeyondFullScale(-kOne));
   EXPECT_TRUE(isBeyondFullScale(kOne + 1));
 }

@@ -1,5 +1,6 @@
-#include "engine/SampleFormatConversion.h"
+#include "base/SampleFormatConversion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -14,14 +15,17 @@ constexpr std::size_t kChunk = 512;
 // Every loop below is written without a branch per sample, as selects and
 // 32-bit lane arithmetic, so that the compiler turns it into vector code.
 
+// kSaturate: held at full scale (a device), else kept beyond it (a file).
+template <bool kSaturate = false>
 [[gnu::always_inline]] inline uint32_t floatChunk(const int32_t* samples, std::size_t count,
                                                   float* out) noexcept {
   constexpr float kInverseOne = 1.0F / 16777216.0F;
   uint32_t beyond = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const int32_t sample = samples[i];
+    int32_t sample = samples[i];
     beyond += static_cast<uint32_t>(sample > kFullScaleSample) |
               static_cast<uint32_t>(sample < -kFullScaleSample);
+    if constexpr (kSaturate) sample = std::clamp(sample, -kFullScaleSample, kFullScaleSample);
     // Rounding the integer to float and then scaling by a power of two rounds
     // exactly as scaling first in double and then rounding to float.
     out[i] = static_cast<float>(sample) * kInverseOne;
@@ -128,11 +132,12 @@ constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 }
 
 [[gnu::always_inline]] inline uint64_t floatBlock(const int32_t* samples, std::size_t count,
-                                                  float* out) noexcept {
+                                                  float* out, bool saturate) noexcept {
   uint64_t beyond = 0;
   for (std::size_t done = 0; done < count; done += kChunk) {
     const std::size_t n = std::min(kChunk, count - done);
-    beyond += floatChunk(samples + done, n, out + done);
+    beyond += saturate ? floatChunk<true>(samples + done, n, out + done)
+                       : floatChunk<false>(samples + done, n, out + done);
   }
   return beyond;
 }
@@ -175,8 +180,9 @@ constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 }
 
 // The same loops compiled once for the baseline and once for AVX2.
-uint64_t floatBaseline(const int32_t* samples, std::size_t count, float* out) noexcept {
-  return floatBlock(samples, count, out);
+uint64_t floatBaseline(const int32_t* samples, std::size_t count, float* out,
+                       bool saturate) noexcept {
+  return floatBlock(samples, count, out, saturate);
 }
 uint64_t pcmBaseline(SampleEncoding encoding, const int32_t* samples, std::size_t count,
                      int32_t* out) noexcept {
@@ -188,9 +194,9 @@ uint64_t littleEndianBaseline(SampleEncoding encoding, const int32_t* samples, s
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] uint64_t floatAvx2(const int32_t* samples, std::size_t count,
-                                           float* out) noexcept {
-  return floatBlock(samples, count, out);
+[[gnu::target("avx2")]] uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out,
+                                           bool saturate) noexcept {
+  return floatBlock(samples, count, out, saturate);
 }
 [[gnu::target("avx2")]] uint64_t pcmAvx2(SampleEncoding encoding, const int32_t* samples,
                                          std::size_t count, int32_t* out) noexcept {
@@ -201,8 +207,8 @@ uint64_t littleEndianBaseline(SampleEncoding encoding, const int32_t* samples, s
   return littleEndianBlock(encoding, samples, count, out);
 }
 #else
-uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out) noexcept {
-  return floatBaseline(samples, count, out);
+uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out, bool saturate) noexcept {
+  return floatBaseline(samples, count, out, saturate);
 }
 uint64_t pcmAvx2(SampleEncoding encoding, const int32_t* samples, std::size_t count,
                  int32_t* out) noexcept {
@@ -222,7 +228,14 @@ bool runsAvx2(VectorPath path) noexcept {
 
 uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
                         float* out) noexcept {
-  return runsAvx2(path) ? floatAvx2(samples, count, out) : floatBaseline(samples, count, out);
+  return runsAvx2(path) ? floatAvx2(samples, count, out, false)
+                        : floatBaseline(samples, count, out, false);
+}
+
+uint64_t convertToSaturatedFloat(VectorPath path, const int32_t* samples, std::size_t count,
+                                 float* out) noexcept {
+  return runsAvx2(path) ? floatAvx2(samples, count, out, true)
+                        : floatBaseline(samples, count, out, true);
 }
 
 uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,
@@ -239,6 +252,10 @@ uint64_t convertToLittleEndian(VectorPath path, SampleEncoding encoding, const i
 
 uint64_t convertToFloat(const int32_t* samples, std::size_t count, float* out) noexcept {
   return convertToFloat(widestVectorPath(), samples, count, out);
+}
+
+uint64_t convertToSaturatedFloat(const int32_t* samples, std::size_t count, float* out) noexcept {
+  return convertToSaturatedFloat(widestVectorPath(), samples, count, out);
 }
 
 uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* samples,
