@@ -15,4 +15,11 @@ namespace tonvale {
 void addUnitValues(VectorPath path, const double* values1, const double* values2, int32_t* channel1,
                    int32_t* channel2, int32_t frames, uint32_t stride) noexcept;
 
+// One signal into both channels at its two gains: gain1 times each value into
+// channel 1, gain2 times it into channel 2, each product converted and added
+// as above. render thread; wait-free.
+void addPannedValues(VectorPath path, const double* values, double gain1, double gain2,
+                     int32_t* channel1, int32_t* channel2, int32_t frames,
+                     uint32_t stride) noexcept;
+
 }  // namespace tonvale

@@ -94,11 +94,11 @@ Run runFrom(double clock, double samplePeriod, double period, int32_t limit,
   if (period != 0.0) {
     const double twoPeriods = 2.0 * period;
     const double estimate = (twoPeriods - clock) * binade.inverseStep;
-    double wrap = estimate >= 1.0 ? std::fmin(estimate, frames) : 1.0;  // NaN: 1
+    double wrap = estimate >= 1.0 ? (estimate < frames ? estimate : frames) : 1.0;  // NaN: 1
     wrap = static_cast<double>(static_cast<int32_t>(wrap));
     while (wrap > 1.0 && clock + (wrap - 1.0) * step >= twoPeriods) wrap -= 1.0;
     while (wrap < frames && clock + wrap * step < twoPeriods) wrap += 1.0;
-    frames = std::fmin(frames, wrap);
+    frames = wrap < frames ? wrap : frames;
   }
   if (frames < static_cast<double>(kShortestRun)) return {};
   return {static_cast<int32_t>(frames), step};

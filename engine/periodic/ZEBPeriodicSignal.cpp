@@ -59,51 +59,6 @@ inline periodic::ClockedShape clockedShape(const SignalSnapshot& s) {
   return {waveform, s.frequency, s.period, s.highTime, s.readOffset};
 }
 
-// Both channels of the non-sine pass from the unit values of A (in out1) and
-// B (in out2), in place. A signal that plays no clocked waveform contributes
-// 0.
-template <bool kA, bool kB>
-void sumClocked(const SignalSnapshot& a, const SignalSnapshot& b, double* __restrict out1,
-                double* __restrict out2, int32_t frames) {
-  for (int32_t i = 0; i < frames; ++i) {
-    const double a1 = kA ? a.gain1 * out1[i] : 0.0;
-    const double a2 = kA ? a.gain2 * out1[i] : 0.0;
-    const double b1 = kB ? b.gain1 * out2[i] : 0.0;
-    const double b2 = kB ? b.gain2 * out2[i] : 0.0;
-    out1[i] = b1 + a1;
-    out2[i] = b2 + a2;
-  }
-}
-
-// The sine terms of one channel: each signal's sine values and its gain.
-struct SineTerms {
-  const double* sinesA;
-  double gainA;
-  const double* sinesB;
-  double gainB;
-};
-
-// One channel's sum of A and B, gB sB + (gA sA + clocked), in place of the
-// clocked term (the sum without one, when both are sines, is the same by
-// commutation). The term of a signal that plays no sine and the clocked term of
-// a piece without one are left out rather than added as +0.0, which could only
-// turn a -0.0 into +0.0, and both convert to the sample 0.
-template <bool kClocked, bool kSineA, bool kSineB>
-void sumChannel(const SineTerms& terms, double* __restrict sums, int32_t frames) {
-  static_assert(kClocked || kSineA || kSineB);
-  const double* __restrict sinesA = terms.sinesA;
-  const double* __restrict sinesB = terms.sinesB;
-  for (int32_t i = 0; i < frames; ++i) {
-    double inner = 0.0;
-    if constexpr (kSineA && kClocked) inner = terms.gainA * sinesA[i] + sums[i];
-    if constexpr (kSineA && !kClocked) inner = terms.gainA * sinesA[i];
-    if constexpr (!kSineA) inner = sums[i];
-    sums[i] = kSineB
-                  ? (kSineA || kClocked ? terms.gainB * sinesB[i] + inner : terms.gainB * sinesB[i])
-                  : inner;
-  }
-}
-
 // A sine's phase for each of `frames` frames into `phases`, advancing the
 // phase, its increment and the signal's clock. The increment glides toward its
 // target; once a glide step leaves it exactly as it was, every further step
@@ -366,29 +321,25 @@ ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcep
                 .targetIncrement = kTwoPi * fB * T}};
 }
 
-// Rectangle, triangle and sawtooth of both signals, already at their channel
-// gains, summed into out1 and out2; the clocks of the signals that are on and
-// are not sines advance (a sine's clock advances in its own pass). The clock
-// values come first; the waveforms are then computed from them in vector lanes.
+// The unit values of the rectangle, triangle or sawtooth of each signal that
+// plays one, into its values; the clocks of the signals that are on and are
+// not sines advance (a sine's clock advances in its own pass). The clock values
+// come first; the waveforms are then computed from them in vector lanes.
 void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningState& state,
                                           int32_t frames, double* clocksA, double* clocksB,
-                                          double* out1, double* out2) noexcept {
+                                          double* valuesA, double* valuesB) noexcept {
   const SignalSnapshot& a = piece.a;
   const SignalSnapshot& b = piece.b;
   const double T = piece.samplePeriod;
   if (a.on && !a.playsSine()) periodic::clockValues(state.clock[0], T, a.period, clocksA, frames);
   if (b.on && !b.playsSine()) periodic::clockValues(state.clock[1], T, b.period, clocksB, frames);
   const VectorPath path = widestVectorPath();
-  const bool clockedA = a.playsClocked();
-  const bool clockedB = b.playsClocked();
-  if (clockedA)
-    periodic::clockedValues(path, clockedShape(a), clocksA, out1, frames, state.triangle[0]);
-  if (clockedB)
-    periodic::clockedValues(path, clockedShape(b), clocksB, out2, frames, state.triangle[1]);
-  if (clockedA && clockedB) return sumClocked<true, true>(a, b, out1, out2, frames);
-  if (clockedA) return sumClocked<true, false>(a, b, out1, out2, frames);
-  if (clockedB) return sumClocked<false, true>(a, b, out1, out2, frames);
-  sumClocked<false, false>(a, b, out1, out2, frames);
+  if (a.playsClocked()) {
+    periodic::clockedValues(path, clockedShape(a), clocksA, valuesA, frames, state.triangle[0]);
+  }
+  if (b.playsClocked()) {
+    periodic::clockedValues(path, clockedShape(b), clocksB, valuesB, frames, state.triangle[1]);
+  }
 }
 
 // One sine per frame of a signal that plays one (nothing for one that does
@@ -407,39 +358,38 @@ void ZEBPeriodicSignal::renderSinePass(const PieceSnapshot& piece, int signal, R
 void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
                                     int32_t frames, uint32_t stride) noexcept {
   const PieceSnapshot piece = takeSnapshot();
-  const bool clockedPass = piece.a.waveform != kSine || piece.b.waveform != kSine;
-  double* clocked1 = decimatedBuffer_[0].data();
-  double* clocked2 = decimatedBuffer_[1].data();
-  double* sinesA = sineBuffer_[0].data();
-  double* sinesB = sineBuffer_[1].data();
-  if (clockedPass) {
-    renderClockedPass(piece, state, frames, clockBuffer_[0].data(), clockBuffer_[1].data(),
-                      clocked1, clocked2);
+  double* valuesA = valueBuffer_[0].data();
+  double* valuesB = valueBuffer_[1].data();
+  if (piece.a.waveform != kSine || piece.b.waveform != kSine) {
+    renderClockedPass(piece, state, frames, clockBuffer_[0].data(), clockBuffer_[1].data(), valuesA,
+                      valuesB);
   }
-  renderSinePass(piece, 0, state, frames, sinesA);
-  renderSinePass(piece, 1, state, frames, sinesB);
+  renderSinePass(piece, 0, state, frames, valuesA);
+  renderSinePass(piece, 1, state, frames, valuesB);
 
-  // The sum of A and B, converted once per channel and frame, formed in the
-  // work buffer and then added into the channels.
-  const bool sineA = piece.a.playsSine();
-  const bool sineB = piece.b.playsSine();
-  if (!clockedPass && !sineA && !sineB) return;  // nothing plays: every term is 0
-  const SineTerms terms1{sinesA, piece.a.gain1, sinesB, piece.b.gain1};
-  const SineTerms terms2{sinesA, piece.a.gain2, sinesB, piece.b.gain2};
-  const auto sum = [&]<bool kClocked, bool kA, bool kB>() {
-    sumChannel<kClocked, kA, kB>(terms1, clocked1, frames);
-    sumChannel<kClocked, kA, kB>(terms2, clocked2, frames);
-  };
-  if (clockedPass) {
-    if (sineA && sineB) sum.operator()<true, true, true>();
-    if (sineA && !sineB) sum.operator()<true, true, false>();
-    if (!sineA && sineB) sum.operator()<true, false, true>();
-  } else {
-    if (sineA && sineB) sum.operator()<false, true, true>();
-    if (sineA && !sineB) sum.operator()<false, true, false>();
-    if (!sineA && sineB) sum.operator()<false, false, true>();
+  // The sum of A and B, converted once per channel and frame. Each signal plays
+  // one waveform, so each channel sums at most two terms, gA vA + gB vB in
+  // either order alike. A signal that plays nothing is left out rather than
+  // added as +0.0, which could only turn a -0.0 into +0.0, and both convert to
+  // the sample 0.
+  const SignalSnapshot& a = piece.a;
+  const SignalSnapshot& b = piece.b;
+  const bool playsA = a.playsSine() || a.playsClocked();
+  const bool playsB = b.playsSine() || b.playsClocked();
+  const VectorPath path = widestVectorPath();
+  if (playsA && playsB) {
+    double* sums1 = decimatedBuffer_[0].data();
+    double* sums2 = decimatedBuffer_[1].data();
+    for (int32_t i = 0; i < frames; ++i) {
+      sums1[i] = a.gain1 * valuesA[i] + b.gain1 * valuesB[i];
+      sums2[i] = a.gain2 * valuesA[i] + b.gain2 * valuesB[i];
+    }
+    addUnitValues(path, sums1, sums2, channel1, channel2, frames, stride);
+  } else if (playsA) {
+    addPannedValues(path, valuesA, a.gain1, a.gain2, channel1, channel2, frames, stride);
+  } else if (playsB) {
+    addPannedValues(path, valuesB, b.gain1, b.gain2, channel1, channel2, frames, stride);
   }
-  addUnitValues(widestVectorPath(), clocked1, clocked2, channel1, channel2, frames, stride);
 }
 
 }  // namespace tonvale
