@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tonvale {
 namespace {
 
@@ -194,16 +198,79 @@ uint64_t littleEndianBaseline(SampleEncoding encoding, const int32_t* samples, s
 }
 
 #if defined(__x86_64__)
+// The two encodings a raw stream and a 32-bit device take most, written out in
+// AVX2 for fewer instructions than the compiler finds; the same rules as
+// floatChunk and pcmChunk<32>, which take the last samples of a block. `out`
+// takes four bytes per sample, lowest first (the processor's order).
+constexpr std::size_t kLaneRun = std::size_t{1} << 24;  // lane counts stay below 2^31
+
+[[gnu::target("avx2")]] inline uint64_t laneTotal(__m256i counts) noexcept {
+  alignas(32) uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), counts);
+  uint64_t total = 0;
+  for (const uint32_t lane : lanes) total += lane;
+  return total;
+}
+
+template <bool kFloat>
+[[gnu::target("avx2")]] uint64_t wordsAvx2(const int32_t* samples, std::size_t count,
+                                           unsigned char* out) noexcept {
+  const __m256i highest = _mm256_set1_epi32(kFloat ? kFullScaleSample : kFullScaleSample - 1);
+  const __m256i lowest = _mm256_set1_epi32(-kFullScaleSample);
+  uint64_t clipped = 0;
+  std::size_t i = 0;
+  while (i + 8 <= count) {
+    const std::size_t end = std::min(count & ~std::size_t{7}, i + kLaneRun);
+    __m256i counts = _mm256_setzero_si256();
+    for (; i < end; i += 8) {
+      const __m256i sample = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+      const __m256i high = _mm256_cmpgt_epi32(sample, highest);
+      counts = _mm256_sub_epi32(counts, _mm256_or_si256(high, _mm256_cmpgt_epi32(lowest, sample)));
+      __m256i word;
+      if constexpr (kFloat) {
+        word = _mm256_castps_si256(
+            _mm256_mul_ps(_mm256_cvtepi32_ps(sample), _mm256_set1_ps(1.0F / 16777216.0F)));
+      } else {
+        // Seven bits up, and at the top the seven below filled: 2^31 - 1.
+        const __m256i held = _mm256_min_epi32(_mm256_max_epi32(sample, lowest), highest);
+        word = _mm256_or_si256(_mm256_slli_epi32(held, 7),
+                               _mm256_and_si256(high, _mm256_set1_epi32(0x7F)));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), word);
+    }
+    clipped += laneTotal(counts);
+  }
+  if (i < count) {
+    const auto rest = count - i;
+    if constexpr (kFloat) {
+      float floats[8];
+      clipped += floatChunk(samples + i, rest, floats);
+      std::memcpy(out + 4 * i, floats, rest * 4);
+    } else {
+      int32_t words[8];
+      clipped += pcmChunk<32>(samples + i, rest, words);
+      std::memcpy(out + 4 * i, words, rest * 4);
+    }
+  }
+  return clipped;
+}
+
 [[gnu::target("avx2")]] uint64_t floatAvx2(const int32_t* samples, std::size_t count, float* out,
                                            bool saturate) noexcept {
+  if (!saturate) return wordsAvx2<true>(samples, count, reinterpret_cast<unsigned char*>(out));
   return floatBlock(samples, count, out, saturate);
 }
 [[gnu::target("avx2")]] uint64_t pcmAvx2(SampleEncoding encoding, const int32_t* samples,
                                          std::size_t count, int32_t* out) noexcept {
+  if (encoding == SampleEncoding::kPcm32) {
+    return wordsAvx2<false>(samples, count, reinterpret_cast<unsigned char*>(out));
+  }
   return pcmBlock(encoding, samples, count, out);
 }
 [[gnu::target("avx2")]] uint64_t littleEndianAvx2(SampleEncoding encoding, const int32_t* samples,
                                                   std::size_t count, unsigned char* out) noexcept {
+  if (encoding == SampleEncoding::kFloat) return wordsAvx2<true>(samples, count, out);
+  if (encoding == SampleEncoding::kPcm32) return wordsAvx2<false>(samples, count, out);
   return littleEndianBlock(encoding, samples, count, out);
 }
 #else
