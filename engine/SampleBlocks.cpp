@@ -1,7 +1,9 @@
 #include "engine/SampleBlocks.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "engine/SampleConversion.h"
 
@@ -38,11 +40,9 @@ void addPlain(const Source& source, int32_t* channel1, int32_t* channel2, int32_
 // - the value times the gain, scaled to 8.24: gain * 2^24 is exact, and so is
 //   scaling a product by a power of two (short of overflow, where both are
 //   infinite, and of the subnormal range, where both truncate to 0);
-// - the scaled value is clamped to the int32 range and truncated, which is
-//   sampleFromUnit exactly for every value within the range;
-// - a lane that lands on either end of the range may have been beyond it,
-//   infinite or NaN: it adds 0, and is put right afterwards the one-by-one
-//   way (finding its sample untouched);
+// - a block whose values all scale to within the int32 range converts by
+//   plain truncation, which is sampleFromUnit there; a block with any other
+//   value (beyond the range, infinite or NaN) goes the one-by-one way;
 // - the saturating add wraps, and where both terms have one sign and the sum
 //   the other, takes the end of the range on the addend's side.
 
@@ -63,37 +63,44 @@ inline Layout layoutOf(const int32_t* channel1, const int32_t* channel2, int32_t
   return start1 + bytes <= start2 || start2 + bytes <= start1 ? Layout::kApart : Layout::kOther;
 }
 
-// Whether the one-by-one form must redo a frame: its clamped value is an end.
-inline bool atAnEnd(double value, double scale) noexcept {
-  const double scaled = value * scale;
-  return !(scaled < 2147483647.0 && scaled > -2147483648.0);
+// The largest magnitude a value may have for its product with `scale` to stay
+// below 2^31 - 1: a little under the quotient, so that its rounding cannot
+// lift it past. Any value at or above it, or NaN, sends the block the
+// one-by-one way; so does every value when the scale is not finite.
+inline double rangeLimit(double scale) noexcept {
+  const double magnitude = std::fabs(scale);
+  if (magnitude == 0.0) return std::numeric_limits<double>::infinity();
+  if (!(magnitude < std::numeric_limits<double>::infinity())) return 0.0;
+  return 2147483647.0 / magnitude * (1.0 - 0x1p-50);
 }
 
-void redoEnds(const Source& source, int32_t* channel1, int32_t* channel2, int32_t frames,
-              std::size_t stride) noexcept {
-  const double scale1 = source.gain1 * kSampleOne;
-  const double scale2 = source.gain2 * kSampleOne;
-  for (int32_t i = 0; i < frames; ++i) {
-    const auto at = static_cast<std::size_t>(i) * stride;
-    if (atAnEnd(source.values1[i], scale1)) addOne(source.values1[i], source.gain1, channel1[at]);
-    if (atAnEnd(source.values2[i], scale2)) addOne(source.values2[i], source.gain2, channel2[at]);
+inline bool inRange(const double* values, int32_t frames, double limit) noexcept {
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128d bound = _mm_set1_pd(limit);
+  __m128d outside = _mm_setzero_pd();
+  int32_t i = 0;
+  for (; i + 2 <= frames; i += 2) {
+    const __m128d value = _mm_and_pd(_mm_loadu_pd(values + i), magnitude);
+    outside = _mm_or_pd(outside, _mm_cmpnlt_pd(value, bound));  // NaN is not below
   }
+  if (_mm_movemask_pd(outside) != 0) return false;
+  return i == frames || std::fabs(values[i]) < limit;
 }
 
-// Two doubles to two int32 in the low half, and a mask of the lanes at an end.
-inline __m128i convertPair(const double* values, __m128d scale, __m128i& ends) noexcept {
-  __m128d scaled = _mm_mul_pd(_mm_loadu_pd(values), scale);
-  scaled = _mm_min_pd(scaled, _mm_set1_pd(2147483647.0));  // NaN takes the second operand
-  scaled = _mm_max_pd(scaled, _mm_set1_pd(-2147483648.0));
-  const __m128i samples = _mm_cvttpd_epi32(scaled);
-  const __m128i end = _mm_or_si128(_mm_cmpeq_epi32(samples, _mm_set1_epi32(2147483647)),
-                                   _mm_cmpeq_epi32(samples, _mm_set1_epi32(-2147483647 - 1)));
-  ends = _mm_or_si128(ends, end);
-  return _mm_andnot_si128(end, samples);
+inline bool sourceInRange(const Source& source, int32_t frames) noexcept {
+  const double limit1 = rangeLimit(source.gain1 * kSampleOne);
+  const double limit2 = rangeLimit(source.gain2 * kSampleOne);
+  if (source.values1 == source.values2) {
+    return inRange(source.values1, frames, limit1 < limit2 ? limit1 : limit2);
+  }
+  return inRange(source.values1, frames, limit1) && inRange(source.values2, frames, limit2);
 }
 
-inline __m128i convertFour(const double* values, __m128d scale, __m128i& ends) noexcept {
-  return _mm_unpacklo_epi64(convertPair(values, scale, ends), convertPair(values + 2, scale, ends));
+// Four doubles, known to scale within range, to four int32.
+inline __m128i convertFour(const double* values, __m128d scale) noexcept {
+  const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_loadu_pd(values), scale));
+  const __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_loadu_pd(values + 2), scale));
+  return _mm_unpacklo_epi64(low, high);
 }
 
 inline __m128i addSaturating(__m128i sample, __m128i addend) noexcept {
@@ -112,15 +119,16 @@ inline void addFour(int32_t* samples, __m128i addend) noexcept {
 void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int32_t frames,
                  uint32_t stride) noexcept {
   const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther) return addPlain(source, channel1, channel2, 0, frames, stride);
+  if (layout == Layout::kOther || !sourceInRange(source, frames)) {
+    return addPlain(source, channel1, channel2, 0, frames, stride);
+  }
   const bool pairs = layout == Layout::kPairs;
   const __m128d scale1 = _mm_set1_pd(source.gain1 * kSampleOne);
   const __m128d scale2 = _mm_set1_pd(source.gain2 * kSampleOne);
-  __m128i ends = _mm_setzero_si128();
   int32_t i = 0;
   for (; i + 4 <= frames; i += 4) {
-    const __m128i samples1 = convertFour(source.values1 + i, scale1, ends);
-    const __m128i samples2 = convertFour(source.values2 + i, scale2, ends);
+    const __m128i samples1 = convertFour(source.values1 + i, scale1);
+    const __m128i samples2 = convertFour(source.values2 + i, scale2);
     if (pairs) {
       int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
       addFour(frame, _mm_unpacklo_epi32(samples1, samples2));
@@ -131,25 +139,13 @@ void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int
     }
   }
   addPlain(source, channel1, channel2, i, frames, stride);
-  if (_mm_movemask_epi8(ends) != 0) redoEnds(source, channel1, channel2, i, stride);
 }
 
-[[gnu::target("avx2")]] inline __m128i convertFourAvx2(const double* values, __m256d scale,
-                                                       __m256i& ends) noexcept {
-  __m256d scaled = _mm256_mul_pd(_mm256_loadu_pd(values), scale);
-  scaled = _mm256_min_pd(scaled, _mm256_set1_pd(2147483647.0));
-  scaled = _mm256_max_pd(scaled, _mm256_set1_pd(-2147483648.0));
-  const __m128i samples = _mm256_cvttpd_epi32(scaled);
-  const __m128i end = _mm_or_si128(_mm_cmpeq_epi32(samples, _mm_set1_epi32(2147483647)),
-                                   _mm_cmpeq_epi32(samples, _mm_set1_epi32(-2147483647 - 1)));
-  ends = _mm256_or_si256(ends, _mm256_castsi128_si256(end));
-  return _mm_andnot_si128(end, samples);
-}
-
-[[gnu::target("avx2")]] inline __m256i convertEightAvx2(const double* values, __m256d scale,
-                                                        __m256i& ends) noexcept {
-  return _mm256_set_m128i(convertFourAvx2(values + 4, scale, ends),
-                          convertFourAvx2(values, scale, ends));
+[[gnu::target("avx2")]] inline __m256i convertEightAvx2(const double* values,
+                                                        __m256d scale) noexcept {
+  const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(values), scale));
+  const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(values + 4), scale));
+  return _mm256_set_m128i(high, low);
 }
 
 [[gnu::target("avx2")]] inline void addEightAvx2(int32_t* samples, __m256i addend) noexcept {
@@ -167,15 +163,16 @@ void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int
 [[gnu::target("avx2")]] void addAvx2(const Source& source, int32_t* channel1, int32_t* channel2,
                                      int32_t frames, uint32_t stride) noexcept {
   const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther) return addPlain(source, channel1, channel2, 0, frames, stride);
+  if (layout == Layout::kOther || !sourceInRange(source, frames)) {
+    return addPlain(source, channel1, channel2, 0, frames, stride);
+  }
   const bool pairs = layout == Layout::kPairs;
   const __m256d scale1 = _mm256_set1_pd(source.gain1 * kSampleOne);
   const __m256d scale2 = _mm256_set1_pd(source.gain2 * kSampleOne);
-  __m256i ends = _mm256_setzero_si256();
   int32_t i = 0;
   for (; i + 8 <= frames; i += 8) {
-    const __m256i samples1 = convertEightAvx2(source.values1 + i, scale1, ends);
-    const __m256i samples2 = convertEightAvx2(source.values2 + i, scale2, ends);
+    const __m256i samples1 = convertEightAvx2(source.values1 + i, scale1);
+    const __m256i samples2 = convertEightAvx2(source.values2 + i, scale2);
     if (pairs) {
       // Frame order across the two 128-bit halves: 0-3, then 4-7.
       const __m256i low = _mm256_unpacklo_epi32(samples1, samples2);
@@ -189,7 +186,6 @@ void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int
     }
   }
   addPlain(source, channel1, channel2, i, frames, stride);
-  if (_mm256_movemask_epi8(ends) != 0) redoEnds(source, channel1, channel2, i, stride);
 }
 
 #else

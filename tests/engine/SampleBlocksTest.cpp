@@ -144,5 +144,39 @@ TEST(SampleBlocks, AddsEveryFrameAsTheRuleDoesInEveryLayout) {
   }
 }
 
+TEST(SampleBlocks, AddsOneSignalAtTheGainOfEachChannel) {
+  const uint32_t seed = testSeed();
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (set TONVALE_TEST_SEED to repeat)");
+  struct Gains {
+    double gain1;
+    double gain2;
+  };
+  // Centre and hard pan, a negative gain, the level limits and beyond, NaN.
+  const Gains gains[] = {{0.05, 0.05}, {1.0, 0.0},   {0.0, -0.75},  {10.0, 9.99},
+                         {127.0, 1.0}, {1e300, 1.0}, {1e-310, 2.0}, {std::nan(""), 1.0}};
+  for (const VectorPath path : availablePaths()) {
+    for (const Gains& g : gains) {
+      for (const int32_t frames : {0, 3, 8, 1024, 1029}) {
+        SCOPED_TRACE("gains " + std::to_string(g.gain1) + ", " + std::to_string(g.gain2) +
+                     (path == VectorPath::kAvx2 ? ", AVX2" : "") + ", " + std::to_string(frames) +
+                     " frames");
+        Buffers b = testBuffers(seed + static_cast<uint32_t>(frames), frames);
+        std::vector<int32_t> fast(b.start.begin(), b.start.end());
+        std::vector<int32_t> plain = fast;
+        addPannedValues(path, b.values1.data(), g.gain1, g.gain2, fast.data(), fast.data() + 1,
+                        frames, 2);
+        for (int32_t i = 0; i < frames; ++i) {
+          const double value = b.values1[static_cast<std::size_t>(i)];
+          int32_t& sample1 = plain[2 * static_cast<std::size_t>(i)];
+          int32_t& sample2 = plain[2 * static_cast<std::size_t>(i) + 1];
+          sample1 = saturatingAdd(sample1, sampleFromUnit(g.gain1 * value));
+          sample2 = saturatingAdd(sample2, sampleFromUnit(g.gain2 * value));
+        }
+        ASSERT_EQ(fast, plain);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tonvale
