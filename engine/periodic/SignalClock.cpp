@@ -104,18 +104,25 @@ Run runFrom(double clock, double samplePeriod, double period, int32_t limit,
   return {static_cast<int32_t>(frames), step};
 }
 
-// One frame after the other until the clock leaves its binade or steps back,
-// the two events that can make a run possible again; returns the next frame.
+// One frame after the other until the clock steps back, or leaves its binade
+// with room for a run before it would step back: the events that can make a
+// run possible again. Returns the next frame.
 int32_t stepAlone(double& clock, double samplePeriod, double period, double* clocks, int32_t from,
                   int32_t frames) noexcept {
   double c = clock;
-  const uint64_t exponentBits = std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U;
+  uint64_t exponentBits = std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U;
+  const double runRoom = 2.0 * period - static_cast<double>(kShortestRun) * samplePeriod;
   int32_t i = from;
   while (i < frames) {
     clocks[i++] = c;
     const double before = c;
     c = advanceClock(c, samplePeriod, period);
-    if (!(c > before) || (std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U) != exponentBits) break;
+    if (!(c > before)) break;
+    const uint64_t bits = std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U;
+    if (bits != exponentBits) {
+      if (c < runRoom) break;
+      exponentBits = bits;
+    }
   }
   clock = c;
   return i;

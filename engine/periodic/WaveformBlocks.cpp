@@ -1,5 +1,7 @@
 #include "engine/periodic/WaveformBlocks.h"
 
+#include <limits>
+
 #include "engine/periodic/PeriodicWaveforms.h"
 
 namespace tonvale::periodic {
@@ -71,6 +73,9 @@ template <bool kRound>
                                                 int32_t frames) noexcept {
   const double slope = 4.0 * shape.frequency;
   const double period = shape.period;
+  // A quarter period is exact, so q / quarter is the quotient 4q / period and
+  // k * quarter is k * period / 4, each rounded once as there.
+  const double quarter = period / 4.0;
   const double offset = shape.readOffset;
   // The flag is kept in integer lanes where the instruction set has them for
   // doubles; on the baseline, as a double.
@@ -80,8 +85,8 @@ template <bool kRound>
     const double t = clocks[i] - offset;
     const double n = truncOf<kRound>(t / period);
     const double q = t - period * n;
-    const double k = truncOf<kRound>(4.0 * q / period);
-    const double s = q - k * period / 4.0;
+    const double k = truncOf<kRound>(q / quarter);
+    const double s = q - k * quarter;
     // Quarter 0: rising; 1: 1 - rising, as -(rising - 1); 2: -rising, as
     // -(rising - 0); 3: rising - 1. Subtracting +0.0 and negating change no
     // bit, and -(x - 1) is 1 - x exactly, rounding being symmetric.
@@ -120,7 +125,11 @@ template <bool kRound>
     case ClockedWaveform::kSawtooth:
       return sawtoothLoop<kRound>(shape, clocks, values, frames);
     case ClockedWaveform::kTriangle: {
-      if (triangleLoop<kRound>(shape, clocks, values, frames)) {
+      // The quarter period must be exact and normal for the loop's forms.
+      const double quarter = shape.period / 4.0;
+      const bool exactQuarter =
+          quarter * 4.0 == shape.period && std::fabs(quarter) >= std::numeric_limits<double>::min();
+      if (exactQuarter && triangleLoop<kRound>(shape, clocks, values, frames)) {
         triangle = values[frames - 1];
         return;
       }
