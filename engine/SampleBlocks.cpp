@@ -87,13 +87,38 @@ inline bool inRange(const double* values, int32_t frames, double limit) noexcept
   return i == frames || std::fabs(values[i]) < limit;
 }
 
+[[gnu::target("avx2")]] inline bool inRangeAvx2(const double* values, int32_t frames,
+                                                double limit) noexcept {
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m256d bound = _mm256_set1_pd(limit);
+  __m256d outside = _mm256_setzero_pd();
+  int32_t i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    const __m256d value = _mm256_and_pd(_mm256_loadu_pd(values + i), magnitude);
+    outside = _mm256_or_pd(outside, _mm256_cmp_pd(value, bound, _CMP_NLT_UQ));
+  }
+  if (_mm256_movemask_pd(outside) != 0) return false;
+  for (; i < frames; ++i) {
+    if (!(std::fabs(values[i]) < limit)) return false;
+  }
+  return true;
+}
+
+template <bool kAvx2>
 inline bool sourceInRange(const Source& source, int32_t frames) noexcept {
+  const auto check = [frames](const double* values, double limit) {
+    if constexpr (kAvx2) {
+      return inRangeAvx2(values, frames, limit);
+    } else {
+      return inRange(values, frames, limit);
+    }
+  };
   const double limit1 = rangeLimit(source.gain1 * kSampleOne);
   const double limit2 = rangeLimit(source.gain2 * kSampleOne);
   if (source.values1 == source.values2) {
-    return inRange(source.values1, frames, limit1 < limit2 ? limit1 : limit2);
+    return check(source.values1, limit1 < limit2 ? limit1 : limit2);
   }
-  return inRange(source.values1, frames, limit1) && inRange(source.values2, frames, limit2);
+  return check(source.values1, limit1) && check(source.values2, limit2);
 }
 
 // Four doubles, known to scale within range, to four int32.
@@ -119,7 +144,7 @@ inline void addFour(int32_t* samples, __m128i addend) noexcept {
 void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int32_t frames,
                  uint32_t stride) noexcept {
   const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther || !sourceInRange(source, frames)) {
+  if (layout == Layout::kOther || !sourceInRange<false>(source, frames)) {
     return addPlain(source, channel1, channel2, 0, frames, stride);
   }
   const bool pairs = layout == Layout::kPairs;
@@ -163,7 +188,7 @@ void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int
 [[gnu::target("avx2")]] void addAvx2(const Source& source, int32_t* channel1, int32_t* channel2,
                                      int32_t frames, uint32_t stride) noexcept {
   const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther || !sourceInRange(source, frames)) {
+  if (layout == Layout::kOther || !sourceInRange<true>(source, frames)) {
     return addPlain(source, channel1, channel2, 0, frames, stride);
   }
   const bool pairs = layout == Layout::kPairs;
