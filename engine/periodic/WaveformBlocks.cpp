@@ -1,5 +1,7 @@
 #include "engine/periodic/WaveformBlocks.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "engine/periodic/PeriodicWaveforms.h"
@@ -63,11 +65,44 @@ template <bool kRound>
   }
 }
 
+// The least clock values (read behind the clock) whose quotient by the
+// period rounds to 1 and to 2 or more; between 0 and the second, the whole
+// periods trunc(t / period) are 0 below the first and 1 from it on. Division
+// rounds monotonically, so neighbouring doubles settle each exactly.
+struct WholePeriods {
+  bool usable = false;
+  double one = 0.0;
+  double two = 0.0;
+};
+
+inline double nextUp(double x) noexcept {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) + 1);
+}
+inline double nextDown(double x) noexcept {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(x) - 1);
+}
+
+inline double leastReaching(double whole, double period) noexcept {
+  double t = whole * period;
+  while (nextDown(t) / period >= whole) t = nextDown(t);
+  while (t / period < whole) t = nextUp(t);
+  return t;
+}
+
+// For a positive, normal period with normal multiples; any other divides.
+inline WholePeriods wholePeriods(double period) noexcept {
+  if (!(period >= 1e-300 && period <= 1e300)) return {};
+  return {true, leastReaching(1.0, period), leastReaching(2.0, period)};
+}
+
 // Returns false when a frame fell outside the four quarters, where the value
 // before it stands: that carries from frame to frame, so such a block is left
-// to the one-by-one form.
-template <bool kRound>
+// to the one-by-one form. kWithin: the whole periods are counted against
+// `whole` instead of divided out, and a frame outside (0, whole.two) fails the
+// block as well, for the dividing form to take.
+template <bool kRound, bool kWithin>
 [[gnu::always_inline]] inline bool triangleLoop(const ClockedShape& shape,
+                                                const WholePeriods& whole,
                                                 const double* __restrict clocks,
                                                 double* __restrict values,
                                                 int32_t frames) noexcept {
@@ -77,13 +112,22 @@ template <bool kRound>
   // k * quarter is k * period / 4, each rounded once as there.
   const double quarter = period / 4.0;
   const double offset = shape.readOffset;
+  const double onePeriod = whole.one;
+  const double twoPeriods = whole.two;
   // The flag is kept in integer lanes where the instruction set has them for
   // doubles; on the baseline, as a double.
   int64_t outsideLanes = 0;
   double outside = 0.0;
   for (int32_t i = 0; i < frames; ++i) {
     const double t = clocks[i] - offset;
-    const double n = truncOf<kRound>(t / period);
+    bool inside = true;
+    double n = 0.0;
+    if constexpr (kWithin) {
+      n = t >= onePeriod ? 1.0 : 0.0;
+      inside = t > 0.0 && t < twoPeriods;
+    } else {
+      n = truncOf<kRound>(t / period);
+    }
     const double q = t - period * n;
     const double k = truncOf<kRound>(q / quarter);
     const double s = q - k * quarter;
@@ -96,11 +140,11 @@ template <bool kRound>
     const bool three = k == 3.0;
     const double shifted = rising - ((one | three) ? 1.0 : 0.0);
     values[i] = ((one | two) ? -1.0 : 1.0) * shifted;
-    const bool inQuarter = k >= 0.0 && k <= 3.0;
+    inside = inside && k >= 0.0 && k <= 3.0;
     if constexpr (kRound) {
-      outsideLanes |= inQuarter ? 0 : 1;
+      outsideLanes |= inside ? 0 : 1;
     } else {
-      outside = inQuarter ? outside : 1.0;
+      outside = inside ? outside : 1.0;
     }
   }
   return outsideLanes == 0 && outside == 0.0;
@@ -129,7 +173,12 @@ template <bool kRound>
       const double quarter = shape.period / 4.0;
       const bool exactQuarter =
           quarter * 4.0 == shape.period && std::fabs(quarter) >= std::numeric_limits<double>::min();
-      if (exactQuarter && triangleLoop<kRound>(shape, clocks, values, frames)) {
+      const WholePeriods whole = wholePeriods(shape.period);
+      const bool done =
+          exactQuarter &&
+          ((whole.usable && triangleLoop<kRound, true>(shape, whole, clocks, values, frames)) ||
+           triangleLoop<kRound, false>(shape, whole, clocks, values, frames));
+      if (done) {
         triangle = values[frames - 1];
         return;
       }
