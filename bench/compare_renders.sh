@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Renders every signal family with two tonvale binaries and compares the files
 # byte for byte: the check that a change to a render path moved no sample.
-#   bench/compare_renders.sh OLD_TONVALE NEW_TONVALE
-# Prints one line per command and exits 1 if any pair differs, in the samples
-# or in what the render says on standard error (the clip count). AIFF float
-# files carry a time stamp in older builds, so AIFF is compared on its format
-# and sample chunks (COMM and SSND), byte for byte.
+#   bench/compare_renders.sh [--strict] OLD_TONVALE NEW_TONVALE
+# Compares whole files. Where a WAV or AIFF pair differs, it compares the bytes
+# of their sample data chunks too: older builds wrote WAVEX headers, and a PEAK
+# chunk with a time stamp into AIFF, so the same samples can come in another
+# container. What a render says on standard error (the clip count) is compared
+# too. Prints one line per pair that differs; exits 1 if any sample or message
+# differs, or with --strict if any byte does.
 set -euo pipefail
+strict=0
+if [[ ${1:-} == --strict ]]; then
+  strict=1
+  shift
+fi
 old=$1
 new=$2
 work=$(mktemp -d)
@@ -36,22 +43,30 @@ signals=(
 targets=("wav --format float" "wav --format pcm16" "wav --format pcm24" "wav --format pcm32"
          "flac" "aiff --format float" "aiff --format pcm24" "raw --format pcm32" "raw")
 
-# Keeps only the COMM and SSND chunks of an AIFF file, in place.
-aiff_samples() {
-  python3 - "$1" <<'PY'
+# The bytes of the sample data chunk of a WAV, RF64 or AIFF file, as stored.
+sample_bytes() {
+  python3 - "$1" "$2" <<'PY'
 import struct, sys
-data = open(sys.argv[1], "rb").read()
-kept, at = b"", 12
-while at + 8 <= len(data):
-    kind, size = data[at:at + 4], struct.unpack(">I", data[at + 4:at + 8])[0]
-    if kind in (b"COMM", b"SSND"):
-        kept += data[at:at + 8 + size]
-    at += 8 + size + (size & 1)
-open(sys.argv[1], "wb").write(kept)
+data = open(sys.argv[1], 'rb').read()
+big = data[:4] == b'FORM'
+position = 12
+while position + 8 <= len(data):
+    tag = data[position:position + 4]
+    size = struct.unpack('>I' if big else '<I', data[position + 4:position + 8])[0]
+    body = position + 8
+    if tag in (b'data', b'SSND'):
+        if tag == b'SSND':
+            body += 8 + struct.unpack('>I', data[body:body + 4])[0]  # offset, block size
+        end = len(data) if size == 0xFFFFFFFF else position + 8 + size
+        open(sys.argv[2], 'wb').write(data[body:end])
+        sys.exit(0)
+    position = body + size + (size & 1)
+sys.exit('no sample data in ' + sys.argv[1])
 PY
 }
 
 differ=0
+containers=0
 count=0
 for signal in "${signals[@]}"; do
   for target in "${targets[@]}"; do
@@ -68,17 +83,28 @@ for signal in "${signals[@]}"; do
         "$binary" render "$file" --frames 70001 --rate 48000 $format $signal 2>"$work/$side.err"
       fi
       sed -i "s#$file#FILE#" "$work/$side.err"
-      if [[ $extension == aiff ]]; then
-        aiff_samples "$file"
-      fi
     done
     count=$((count + 1))
-    if ! cmp -s "$work/old.$extension" "$work/new.$extension" ||
-       ! cmp -s "$work/old.err" "$work/new.err"; then
-      echo "DIFFERS: render $target $signal"
+    if ! cmp -s "$work/old.err" "$work/new.err"; then
+      echo "MESSAGE DIFFERS: render $target $signal"
       differ=1
     fi
+    cmp -s "$work/old.$extension" "$work/new.$extension" && continue
+    if [[ $extension == wav || $extension == aiff ]]; then
+      for side in old new; do
+        sample_bytes "$work/$side.$extension" "$work/$side.samples"
+      done
+      if cmp -s "$work/old.samples" "$work/new.samples"; then
+        echo "CONTAINER DIFFERS, SAMPLES SAME: render $target $signal"
+        containers=$((containers + 1))
+        continue
+      fi
+    fi
+    echo "DIFFERS: render $target $signal"
+    differ=1
   done
 done
-echo "compared $count renders ($(( ${#signals[@]} )) signals x ${#targets[@]} targets)"
+echo "compared $count renders ($(( ${#signals[@]} )) signals x ${#targets[@]} targets);" \
+  "$containers differ in their container only"
+[[ $strict == 1 && $containers -gt 0 ]] && differ=1
 exit $differ

@@ -10,7 +10,10 @@
 namespace tonvale::cli {
 
 CLI::App* addDevicesCommand(CLI::App& app) {
-  return app.add_subcommand("devices", "List the audio outputs, marking the default with *");
+  CLI::App* devices =
+      app.add_subcommand("devices", "List the audio outputs, marking the default with *");
+  devices->footer(kExitStatusHelp);
+  return devices;
 }
 
 int runDevices() {

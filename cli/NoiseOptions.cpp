@@ -31,26 +31,41 @@ void addNoiseOptions(CLI::App& command, NoiseOptions& options) {
         return parseChoice<Kind>(
             name, text, {{"random", Kind::random}, {"mls", Kind::mls}, {"psrand", Kind::psRand}});
       },
-      "Switch the noise on: random, mls or psrand");
+      "KIND", "Switch the noise on: random, mls or psrand");
   addParsedOption(
       command, "--noise-filter", options.filterType,
       [](const std::string& name, const std::string& text) {
         return parseChoice<int32_t>(name, text,
                                     {{"white", kNoiseFilterWhite}, {"pink", kNoiseFilterPink}});
       },
-      "Noise filter: white or pink (default white)");
-  addParsedOption(command, "--noise-level", options.level, parseLevel,
-                  "Noise level in percent of full scale, or dBFS with a dB suffix (default 10)");
-  addParsedOption(command, "--noise-pan", options.pan, parsePan,
+      "FILTER", "Noise filter: white or pink (default white)");
+  addParsedOption(command, "--noise-level", options.level, parseLevel, "LEVEL",
+                  "Noise level: percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), up to "
+                  "1000 or +20dB (default 10)");
+  addParsedOption(command, "--noise-pan", options.pan, parsePan, "PAN",
                   "Noise pan from -100 (channel 1 only) to 100 (channel 2 only) (default 0)");
   addParsedOption(
       command, "--mls-order", options.mlsOrder,
       [](const std::string& name, const std::string& text) {
         return static_cast<int32_t>(parseInteger(name, text, kMLSMinimumOrder, kMLSMaximumOrder));
       },
-      "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
-  addParsedOption(command, "--psrand-length", options.psRandLength, parsePsRandLength,
-                  "Pseudo-random sequence length, one of 240 .. 48000 offered (default 8000)");
+      "ORDER", "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
+  std::string lengths;
+  for (const int32_t length : kPsRandLengths) {
+    lengths += (lengths.empty() ? "" : ", ") + std::to_string(length);
+  }
+  addParsedOption(
+      command, "--psrand-length", options.psRandLength, parsePsRandLength, "SAMPLES",
+      "Pseudo-random sequence length in samples, one of " + lengths + " (default 8000)");
+  addParsedOption(
+      command, "--seed", options.seed,
+      [](const std::string& name, const std::string& text) {
+        return parseInteger(name, text, 0, 4294967295);
+      },
+      "N",
+      "Seed of the random noise, 0 to 4294967295, as srand48(N) seeds drand48; another seed "
+      "gives another noise, each the same on every run (default: unseeded, as --seed "
+      "305441741)");
 }
 
 std::unique_ptr<ZEBGenerator> makeNoiseGenerator(const NoiseOptions& options, double sampleRate) {
@@ -80,6 +95,7 @@ std::unique_ptr<ZEBGenerator> makeNoiseGenerator(const NoiseOptions& options, do
   noise->setSequenceLengthPsRand(options.psRandLength);
   // Reset before switching on, so the file starts at the sequence's first value.
   noise->resetGenerator();
+  if (options.seed >= 0) noise->seedRandomNoise(static_cast<uint32_t>(options.seed));
   switch (options.kind) {
     case NoiseOptions::Kind::random:
       noise->setRunningState(1);

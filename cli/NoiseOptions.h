@@ -17,6 +17,7 @@ struct NoiseOptions {
   double pan = 0.0;
   int32_t mlsOrder = 16;        // 5 .. 20
   int32_t psRandLength = 8000;  // one of the offered lengths
+  int64_t seed = -1;            // the random noise's srand48 seed; -1: unseeded
 };
 
 void addNoiseOptions(CLI::App& command, NoiseOptions& options);

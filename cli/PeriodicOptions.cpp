@@ -19,24 +19,23 @@ void addOneSignalOptions(CLI::App& command, const std::string& letter,
                                  {"triangle", ZEBPeriodicSignal::kTriangle},
                                  {"saw", ZEBPeriodicSignal::kSawtooth}});
       },
-      "Switch signal " + name + " on: sine, rect, triangle or saw");
+      "WAVE", "Switch signal " + name + " on: sine, rect, triangle or saw");
+  addParsedOption(command, prefix + "-freq", signal.frequency, parseFrequency, "HZ",
+                  "Frequency of " + name + " in Hz, as 1000, 1k or 2.5kHz, up to half the rate " +
+                      "(default 1000)");
+  addParsedOption(command, prefix + "-level", signal.level, parseLevel, "LEVEL",
+                  "Level of " + name +
+                      ": percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), up to 1000 "
+                      "or +20dB (default 10)");
   addParsedOption(
-      command, prefix + "-freq", signal.frequency,
-      [](const std::string& option, const std::string& text) {
-        return parseNumber(option, text, 0.0, 1e9,
-                           "a frequency is 0 Hz up to half the sample rate");
-      },
-      "Frequency of " + name + " in Hz (default 1000)");
-  addParsedOption(command, prefix + "-level", signal.level, parseLevel,
-                  "Level of " + name + ": percent of full scale, or dBFS as -20dB (default 10)");
-  addParsedOption(command, prefix + "-pan", signal.pan, parsePan,
-                  "Pan of " + name + ": -100 channel 1 only .. 100 channel 2 only (default 0)");
+      command, prefix + "-pan", signal.pan, parsePan, "PAN",
+      "Pan of " + name + " from -100 (channel 1 only) to 100 (channel 2 only) " + "(default 0)");
   addParsedOption(
       command, prefix + "-duty", signal.dutyCycle,
       [](const std::string& option, const std::string& text) {
         return parseNumber(option, text, 1.0, 99.0, "a duty cycle is 1 to 99 percent") * 0.01;
       },
-      "Duty cycle of " + name + "'s rectangle in percent (default 50)");
+      "PERCENT", "Duty cycle of " + name + "'s rectangle, 1 to 99 percent (default 50)");
 }
 
 }  // namespace
@@ -50,14 +49,18 @@ void addPeriodicOptions(CLI::App& command, PeriodicOptions& options) {
         return parseNumber(option, text, -180.0, 180.0, "a relative phase is -180 to 180 degrees") /
                360.0;
       },
-      "Relative phase of B against A in degrees; positive values make B lag (default 0)");
+      "DEGREES",
+      "Relative phase of B against A, -180 to 180 degrees; positive values make B lag "
+      "(default 0)");
 }
 
 std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& options,
                                                     double sampleRate) {
   if (options.a.waveform < 0 && options.b.waveform < 0) return nullptr;
-  checkFrequency("--a-freq", options.a.frequency, sampleRate);
-  checkFrequency("--b-freq", options.b.frequency, sampleRate);
+  // Only a signal that is on must fit the rate: B's unused default of 1000 Hz
+  // must not refuse a render of A alone at 1500 Hz.
+  if (options.a.waveform >= 0) checkFrequency("--a-freq", options.a.frequency, sampleRate);
+  if (options.b.waveform >= 0) checkFrequency("--b-freq", options.b.frequency, sampleRate);
   auto generator = makeGenerator<ZEBPeriodicSignal>();
   generator->setSamplePeriod(1.0 / sampleRate);
   const PeriodicSignalOptions& a = options.a;

@@ -11,6 +11,7 @@
 #include "audio/backend/PortAudioBackend.h"
 #include "base/SaturatingConversion.h"
 #include "cli/CommandLineDevice.h"
+#include "cli/Messages.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -90,30 +91,34 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
   CLI::App* play = app.add_subcommand("play", "Play the signals on the audio output");
   play->add_option("--device", options.device,
                    "Output device by index or name (tonvale devices lists them; default: the "
-                   "system default)");
+                   "system default)")
+      ->type_name("DEVICE");
   addParsedOption(
       *play, "--buffer", options.framesPerBuffer,
       [](const std::string& name, const std::string& text) {
         return static_cast<uint32_t>(parseInteger(name, text, 16, 16384));
       },
-      "Frames per buffer, 16 to 16384 (default 1024)");
-  addParsedOption(
-      *play, "--rate", options.sampleRate,
-      [](const std::string& name, const std::string& text) {
-        return static_cast<int>(parseInteger(name, text, 1000, 768000));
-      },
-      "Sample rate in Hz asked of the output; one it cannot run at gives its own (default 48000)");
+      "FRAMES", "Frames per buffer, 16 to 16384 (default 1024)");
+  addParsedOption(*play, "--rate", options.sampleRate, parseSampleRate, "HZ",
+                  "Sample rate in Hz asked of the output, as 48000 or 44.1k; one it cannot run at "
+                  "gives its own (default 48000)");
   addParsedOption(
       *play, "--seconds", options.seconds,
       [](const std::string& name, const std::string& text) {
-        return parseNumber(name, text, 0.0, 1e9, "a length is a positive number of seconds");
+        return parseNumber(name, text, 0.0, 1e9,
+                           "a length is a number of seconds above 0, as 10, 0.5 or 3.6e3");
       },
+      "SECONDS",
       "Play this long (rounded to the nearest frame), then return once it has been heard");
+  addQuietOption(*play, options.quiet);
   addAllSignalOptions(*play, options.signals);
+  play->footer(kExitStatusHelp);
   return play;
 }
 
-int runPlay(const PlayOptions& options) {
+int runPlay(const PlayOptions& options, const CLI::App& command) {
+  // Before PortAudio starts its threads, so that they inherit the block.
+  watchForStopRequest();
   PortAudioBackend backend(options.framesPerBuffer);
   const std::string chosen =
       options.device.empty() ? std::string() : outputNamed(backend, options.device);
@@ -131,14 +136,16 @@ int runPlay(const PlayOptions& options) {
     frames = truncToInt64(rounded);
   }
   TimedSource source(rig, frames);
-  watchForStopRequest();
+  printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
   device.setIsRunning(true);
   if (!device.isRunning()) {
     throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
   }
-  std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
-               frames < 0 ? "; Ctrl-C stops" : "");
+  if (!options.quiet) {
+    std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
+                 frames < 0 ? "; Ctrl-C stops" : "");
+  }
 
   int status = 0;
   for (;;) {
@@ -163,8 +170,8 @@ int runPlay(const PlayOptions& options) {
     }
     if (stopRequested()) {
       device.stopUnit();
-      std::fprintf(stderr, "tonvale: playback stopped\n");
-      status = 130;
+      std::fprintf(stderr, "tonvale: playback stopped by %s\n", stopSignalName().c_str());
+      status = stopExitStatus();
       break;
     }
     if (source.finished()) {

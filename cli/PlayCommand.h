@@ -13,15 +13,16 @@ struct PlayOptions {
   uint32_t framesPerBuffer = 0;  // 0: the backend's default
   int sampleRate = 48000;        // asked of the output
   double seconds = -1.0;         // -1: until stopped
+  bool quiet = false;
   SignalOptions signals;
 };
 
 // Registers `play` and its options on the top-level command.
 CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options);
 
-// Plays through the sound card; returns the exit status (0 done, 1 the output
-// failed or was lost, 130 stopped by Ctrl-C). Throws UsageError or
-// RuntimeFailure.
-int runPlay(const PlayOptions& options);
+// Plays through the sound card as `command` asks; returns the exit status (0
+// done, 1 the output failed or was lost, 128 plus the signal's number when
+// stopped: 130 by Ctrl-C). Throws UsageError or RuntimeFailure.
+int runPlay(const PlayOptions& options, const CLI::App& command);
 
 }  // namespace tonvale::cli

@@ -5,11 +5,12 @@
 
 namespace tonvale::cli {
 
-// Shows how far a render has come on standard error, but only when that is a
-// terminal and the render takes more than a moment.
+// Shows how far a render has come on standard error, but only when wanted (not
+// --quiet), when that is a terminal, and when the render takes more than a
+// moment.
 class RenderProgress {
  public:
-  RenderProgress(int64_t totalFrames, double sampleRate);
+  RenderProgress(int64_t totalFrames, double sampleRate, bool wanted = true);
   ~RenderProgress();
   RenderProgress(const RenderProgress&) = delete;
   RenderProgress& operator=(const RenderProgress&) = delete;

@@ -3,11 +3,71 @@
 #include "engine/OutputMix.h"
 
 namespace tonvale::cli {
+namespace {
+
+bool startsWith(const std::string& text, const std::string& start) {
+  return text.starts_with(start);
+}
+
+// A signal, the options that belong to it alone, and how to switch it on.
+struct SignalGroup {
+  const char* name;
+  bool on;
+  bool (*belongs)(const std::string& option);
+  const char* switchOn;
+};
+
+}  // namespace
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options) {
   addPeriodicOptions(command, options.periodic);
   addNoiseOptions(command, options.noise);
   addSweepOptions(command, options.sweep);
+}
+
+std::vector<std::string> signalWarnings(const CLI::App& command, const SignalOptions& options) {
+  using Kind = NoiseOptions::Kind;
+  const Kind noise = options.noise.kind;
+  const SignalGroup groups[] = {
+      {"signal A", options.periodic.a.waveform >= 0,
+       [](const std::string& o) { return startsWith(o, "--a-"); }, "--a WAVE"},
+      {"signal B", options.periodic.b.waveform >= 0,
+       [](const std::string& o) { return startsWith(o, "--b-"); }, "--b WAVE"},
+      {"the noise", noise != Kind::off,
+       [](const std::string& o) { return startsWith(o, "--noise-"); }, "--noise KIND"},
+      {"the MLS noise", noise == Kind::mls, [](const std::string& o) { return o == "--mls-order"; },
+       "--noise mls"},
+      {"the pseudo-random noise", noise == Kind::psRand,
+       [](const std::string& o) { return o == "--psrand-length"; }, "--noise psrand"},
+      {"the random noise", noise == Kind::random,
+       [](const std::string& o) { return o == "--seed"; }, "--noise random"},
+      {"the sweep", options.sweep.on,
+       [](const std::string& o) { return startsWith(o, "--sweep-"); }, "--sweep"},
+  };
+  std::vector<std::string> warnings;
+  for (const SignalGroup& group : groups) {
+    if (group.on) continue;
+    std::string given;
+    size_t count = 0;
+    for (const CLI::Option* option : command.get_options()) {
+      const std::string name = option->get_name();
+      if (option->count() == 0 || !group.belongs(name)) continue;
+      given += (given.empty() ? "" : ", ") + name;
+      ++count;
+    }
+    if (count == 0) continue;
+    warnings.push_back(given + ": " + group.name + " is off, so " +
+                       (count == 1 ? "this option changes" : "these options change") +
+                       " nothing; " + group.switchOn + " switches it on");
+  }
+  const bool anyOn = options.periodic.a.waveform >= 0 || options.periodic.b.waveform >= 0 ||
+                     noise != Kind::off || options.sweep.on;
+  if (!anyOn) {
+    warnings.emplace_back(
+        "no signal is on, so the output is silence; switch one on with --a WAVE, --b WAVE, "
+        "--noise KIND or --sweep");
+  }
+  return warnings;
 }
 
 SignalRig::SignalRig(const SignalOptions& options, double sampleRate)

@@ -3,6 +3,8 @@
 #include <CLI/App.hpp>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "audio/AudioDataSource.h"
 #include "cli/NoiseOptions.h"
@@ -21,6 +23,11 @@ struct SignalOptions {
 };
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options);
+
+// The warnings a parsed command earns, one line each: options given for a
+// signal that is off (they change nothing), and no signal on at all (the
+// output is silence).
+std::vector<std::string> signalWarnings(const CLI::App& command, const SignalOptions& options);
 
 // The generators a command line asked for, ready at frame 0, and the output mix
 // over them: the same mix the desktop app plays. It is the data source of the

@@ -1,32 +1,69 @@
 #include "cli/StopRequest.h"
 
-#include <atomic>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace tonvale::cli {
 namespace {
 
-// A signal handler can reach only static storage; this flag is the one global
-// of the command line.
-std::atomic<bool> stopFlag{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The signals are process-wide, so their descriptor is too: the command
+// line's one piece of global state. Only the main thread touches it.
+int stopDescriptor = -1;
+int stopSignal = 0;
 
-extern "C" void onStopSignal(int /*signal*/) {
-  stopFlag.store(true);
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  return signals;
 }
 
 }  // namespace
 
 void watchForStopRequest() {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  if (stopDescriptor >= 0) return;
+  const sigset_t signals = stopSignals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &signals, &before);
+  stopDescriptor = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Without the descriptor a blocked signal would go unseen: leave the
+  // signals to their default action, which at least stops the process.
+  if (stopDescriptor < 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool stopRequested() {
-  return stopFlag.load();
+  if (stopSignal != 0) return true;
+  if (stopDescriptor < 0) return false;
+  signalfd_siginfo info{};
+  if (read(stopDescriptor, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    stopSignal = static_cast<int>(info.ssi_signo);
+  }
+  return stopSignal != 0;
+}
+
+int stopRequestDescriptor() {
+  return stopDescriptor;
+}
+
+std::string stopSignalName() {
+  switch (stopSignal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return {};
+  }
+}
+
+int stopExitStatus() {
+  return stopSignal == 0 ? 0 : 128 + stopSignal;
 }
 
 }  // namespace tonvale::cli

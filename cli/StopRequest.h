@@ -1,10 +1,26 @@
 #pragma once
 
+#include <string>
+
 namespace tonvale::cli {
 
-// Ctrl-C (SIGINT) and SIGTERM set a flag that long-running commands poll, so
-// they can clean up (remove a temporary file, stop a stream) and exit 130.
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP ask a long-running command to stop: it
+// cleans up (removes its temporary file, stops its stream) and exits 128 plus
+// the signal's number. The three signals are blocked and wait in a descriptor
+// rather than interrupting the process, so a stop can never cut a write or a
+// clean-up short, and a command waiting on a stalled pipe can wait on the
+// descriptor too.
+//
+// main thread, before any other thread starts: every thread then inherits the
+// block, so no thread takes one of the signals by its default action.
 void watchForStopRequest();
+// Whether a stop has arrived; never blocks. Once true, stays true.
 bool stopRequested();
+// Readable once a stop has arrived (for poll); -1 when not watching.
+int stopRequestDescriptor();
+// The signal that asked for the stop ("SIGINT"), and the exit status it
+// gives (130); empty and 0 before a stop.
+std::string stopSignalName();
+int stopExitStatus();
 
 }  // namespace tonvale::cli

@@ -1,6 +1,5 @@
 #include "cli/SweepOptions.h"
 
-#include <sstream>
 #include <string>
 
 #include "base/SaturatingConversion.h"
@@ -27,39 +26,62 @@ int32_t sweepSamples(const SweepOptions& options, double sampleRate) {
   if (options.seconds < 0.0) return static_cast<int32_t>(options.samples);
   const int64_t samples = truncToInt64(options.seconds * sampleRate);
   if (samples < kShortestSweep || samples > kLongestSweep) {
-    std::ostringstream message;
-    message << "--sweep-seconds: " << options.seconds << " s at " << sampleRate
-            << " Hz is out of range; " << sweepLengthRange();
-    throw UsageError(message.str());
+    throw UsageError("--sweep-seconds: " + formatValue(options.seconds) + " s is " +
+                     countOf(samples, "sample") + " at " + formatValue(sampleRate) + " Hz; " +
+                     sweepLengthRange() + " (" +
+                     formatValue(static_cast<double>(kShortestSweep) / sampleRate, 6) + " to " +
+                     formatValue(static_cast<double>(kLongestSweep) / sampleRate, 6) + " s)");
   }
   return static_cast<int32_t>(samples);
 }
 
-double parseFrequency(const std::string& option, const std::string& text) {
-  return parseNumber(option, text, -1e9, 1e9, "a frequency is 0 Hz up to half the sample rate");
+// A logarithmic sweep divides by its bottom and takes the log of top over
+// bottom: a 0 Hz end (the bottom's default) would put it near DC for most of
+// its time, and equal ends make it silent. The linear sweep takes both.
+void checkLogarithmicEnds(const SweepOptions& options) {
+  if (options.type != kSweepLogarithmic) return;
+  if (options.bottomFrequency == 0.0) {
+    throw UsageError(
+        "--sweep-from: a logarithmic sweep from 0 Hz (the default bottom) would start at 1e-6 Hz "
+        "and spend most of its time near DC; a log sweep starts above 0 Hz, typically "
+        "--sweep-from 20");
+  }
+  if (options.topFrequency == 0.0) {
+    throw UsageError(
+        "--sweep-to: a logarithmic sweep to 0 Hz would spend most of its time near DC; a log "
+        "sweep ends above 0 Hz, typically --sweep-to 20000");
+  }
+  if (options.bottomFrequency == options.topFrequency) {
+    throw UsageError("--sweep-to: a logarithmic sweep from " +
+                     formatValue(options.bottomFrequency) + " Hz to " +
+                     formatValue(options.topFrequency) +
+                     " Hz is silent; a log sweep takes two different frequencies (a lin sweep "
+                     "with equal ends is a steady tone)");
+  }
 }
 
 }  // namespace
 
 void addSweepOptions(CLI::App& command, SweepOptions& options) {
   command.add_flag("--sweep", options.on, "Switch the sweep on");
-  addParsedOption(command, "--sweep-from", options.bottomFrequency, parseFrequency,
-                  "Bottom frequency of the sweep in Hz (default 0)");
-  addParsedOption(command, "--sweep-to", options.topFrequency, parseFrequency,
-                  "Top frequency of the sweep in Hz; below the bottom the sweep falls "
-                  "(default 10000)");
+  addParsedOption(command, "--sweep-from", options.bottomFrequency, parseFrequency, "HZ",
+                  "Bottom frequency of the sweep in Hz, up to half the rate; above 0 for a log "
+                  "sweep (default 0)");
+  addParsedOption(command, "--sweep-to", options.topFrequency, parseFrequency, "HZ",
+                  "Top frequency of the sweep in Hz, up to half the rate; below the bottom the "
+                  "sweep falls (default 10000)");
   auto* seconds = addParsedOption(
       command, "--sweep-seconds", options.seconds,
       [](const std::string& option, const std::string& text) {
         return parseNumber(option, text, 0.0, 1e9, sweepLengthRange() + ", given in seconds");
       },
-      "Length of one one-way sweep in seconds (times the rate, truncated)");
+      "SECONDS", "Length of one one-way sweep in seconds (times the rate, truncated)");
   auto* samples = addParsedOption(
       command, "--sweep-samples", options.samples,
       [](const std::string& option, const std::string& text) {
         return parseInteger(option, text, kShortestSweep, kLongestSweep);
       },
-      "Length of one one-way sweep in samples (default 48000)");
+      "SAMPLES", "Length of one one-way sweep in samples (default 48000)");
   seconds->excludes(samples);
   samples->excludes(seconds);
   addParsedOption(
@@ -67,7 +89,7 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
       [](const std::string& option, const std::string& text) {
         return parseChoice<int>(option, text, {{"lin", kSweepLinear}, {"log", kSweepLogarithmic}});
       },
-      "Sweep type: lin or log (default lin)");
+      "TYPE", "Sweep type: lin or log (default lin)");
   addParsedOption(
       command, "--sweep-direction", options.direction,
       [](const std::string& option, const std::string& text) {
@@ -77,16 +99,19 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
                                  {"up-down", kSweepUpThenDown},
                                  {"down-up", kSweepDownThenUp}});
       },
-      "Sweep direction: up, down, up-down or down-up (default up)");
+      "DIRECTION", "Sweep direction: up, down, up-down or down-up (default up)");
   command.add_flag("--sweep-once", options.once, "Stop after one sweep instead of repeating");
-  addParsedOption(command, "--sweep-level", options.level, parseLevel,
-                  "Level of the sweep: percent of full scale, or dBFS as -20dB (default 10)");
-  addParsedOption(command, "--sweep-pan", options.pan, parsePan,
-                  "Pan of the sweep: -100 channel 1 only .. 100 channel 2 only (default 0)");
+  addParsedOption(command, "--sweep-level", options.level, parseLevel, "LEVEL",
+                  "Level of the sweep: percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), "
+                  "up to 1000 or +20dB (default 10)");
+  addParsedOption(command, "--sweep-pan", options.pan, parsePan, "PAN",
+                  "Pan of the sweep from -100 (channel 1 only) to 100 (channel 2 only) "
+                  "(default 0)");
 }
 
 std::unique_ptr<ZEBGenerator> makeSweepGenerator(const SweepOptions& options, double sampleRate) {
   if (!options.on) return nullptr;
+  checkLogarithmicEnds(options);
   checkFrequency("--sweep-from", options.bottomFrequency, sampleRate);
   checkFrequency("--sweep-to", options.topFrequency, sampleRate);
   const int32_t samples = sweepSamples(options, sampleRate);

@@ -1,9 +1,10 @@
 #include "cli/ValueParsing.h"
 
-#include <cerrno>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "cli/UsageError.h"
 
@@ -15,37 +16,88 @@ namespace {
   throw UsageError(option + ": '" + text + "' is not accepted; " + accepted);
 }
 
-// The whole text as a finite double, or false.
-bool readDouble(const std::string& text, double& value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
-  errno = 0;
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
-std::string formatNumber(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Removes `suffix` (lower case) from the end of `text` in any letter case.
+bool stripSuffix(std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  const size_t start = text.size() - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i) {
+    if (lower(text[start + i]) != suffix[i]) return false;
+  }
+  text.resize(start);
+  return true;
+}
+
+// A frequency's text in Hz: a decimal number with an optional k and an
+// optional Hz. The k shifts the decimal exponent rather than multiplying, so
+// "1.001k" is exactly the double nearest 1001.
+bool readHertz(const std::string& text, double& hertz) {
+  std::string number = text;
+  stripSuffix(number, "hz");
+  if (stripSuffix(number, "k")) {
+    if (number.find_first_of("eE") != std::string::npos) return false;
+    number += "e3";
+  }
+  return readDecimal(number, hertz);
+}
+
+// The shortest text that reads back as `value`, in plain decimal notation
+// wherever a person would write it so.
+std::string shortestText(double value) {
+  std::array<char, 64> buffer{};
+  const double magnitude = std::fabs(value);
+  const auto format =
+      magnitude >= 1e-9 && magnitude < 1e16 ? std::chars_format::fixed : std::chars_format::general;
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format);
+  std::string text(buffer.data(), result.ptr);
+  // "1e+300" as a person writes it: "1e300".
+  const size_t exponent = text.find("e+");
+  if (exponent != std::string::npos) text.erase(exponent + 1, 1);
+  return text;
 }
 
 }  // namespace
 
+bool readDecimal(const std::string& text, double& value) {
+  size_t i = 0;
+  const size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  for (; i < n && isDigit(text[i]); ++i) ++digits;
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && isDigit(text[i]); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exponentDigits = 0;
+    for (; i < n && isDigit(text[i]); ++i) ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (i != n) return false;
+  // The text is plain decimal now, which strtod reads the same in the C locale
+  // that a program starts in.
+  value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value);
+}
+
 double parseLevel(const std::string& option, const std::string& text) {
   static const char* const kAccepted =
-      "a level is 0 to 1000 (percent of full scale) or at most +20dB (dBFS, e.g. -20dB)";
+      "a level is 0 to 1000 (percent of full scale: 50 or 50%) or at most +20dB (dBFS: -20dB, "
+      "-20dBFS)";
   std::string number = text;
-  bool decibels = false;
-  if (number.size() > 2) {
-    const std::string suffix = number.substr(number.size() - 2);
-    if (suffix == "dB" || suffix == "db" || suffix == "DB") {
-      decibels = true;
-      number.resize(number.size() - 2);
-    }
-  }
+  const bool decibels = stripSuffix(number, "dbfs") || stripSuffix(number, "db");
+  if (!decibels) stripSuffix(number, "%");
   double value = 0.0;
-  if (!readDouble(number, value)) refuse(option, text, kAccepted);
+  if (!readDecimal(number, value)) refuse(option, text, kAccepted);
   if (decibels) {
     if (value > 20.0) refuse(option, text, kAccepted);
     return std::pow(10.0, value / 20.0);
@@ -60,26 +112,48 @@ double parsePan(const std::string& option, const std::string& text) {
          0.01;
 }
 
+double parseFrequency(const std::string& option, const std::string& text) {
+  double hertz = 0.0;
+  if (!readHertz(text, hertz) || hertz < 0.0) {
+    refuse(option, text,
+           "a frequency is 0 Hz up to half the sample rate, written as 1000, 1k, 2.5k or 1kHz");
+  }
+  return hertz;
+}
+
+int parseSampleRate(const std::string& option, const std::string& text) {
+  double hertz = 0.0;
+  if (!readHertz(text, hertz) || hertz != std::floor(hertz) || hertz < 1000.0 || hertz > 768000.0) {
+    refuse(option, text,
+           "a rate is a whole number of Hz from 1000 to 768000, written as 48000, 44.1k or 96kHz");
+  }
+  return static_cast<int>(hertz);
+}
+
 double parseNumber(const std::string& option, const std::string& text, double minimum,
                    double maximum, const std::string& range) {
   double value = 0.0;
-  if (!readDouble(text, value) || value < minimum || value > maximum) {
+  if (!readDecimal(text, value) || value < minimum || value > maximum) {
     refuse(option, text, range);
   }
   return value;
 }
 
-long long parseInteger(const std::string& option, const std::string& text, long long minimum,
-                       long long maximum) {
+int64_t parseInteger(const std::string& option, const std::string& text, int64_t minimum,
+                     int64_t maximum) {
   const std::string accepted =
       "a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum);
-  if (text.empty()) refuse(option, text, accepted);
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || end != text.c_str() + text.size() ||
-      std::isspace(static_cast<unsigned char>(text.front())) || value < minimum ||
-      value > maximum) {
+  // One optional sign, then digits only. from_chars takes a minus but no plus.
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const bool plus = first != last && *first == '+';
+  if (plus) ++first;
+  const char* digits = first;
+  if (!plus && digits != last && *digits == '-') ++digits;
+  if (digits == last || !isDigit(*digits)) refuse(option, text, accepted);
+  int64_t value = 0;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last || value < minimum || value > maximum) {
     refuse(option, text, accepted);
   }
   return value;
@@ -95,10 +169,24 @@ void refuseChoice(const std::string& option, const std::string& text,
 
 void checkFrequency(const std::string& option, double hertz, double sampleRate) {
   if (hertz < 0.0 || hertz > sampleRate / 2.0) {
-    throw UsageError(option + ": " + formatNumber(hertz) +
-                     " Hz is out of range; a frequency is 0 to " + formatNumber(sampleRate / 2.0) +
-                     " Hz (half the sample rate)");
+    throw UsageError(option + ": " + formatValue(hertz) + " Hz is out of range at " +
+                     formatValue(sampleRate) + " Hz; a frequency is 0 to " +
+                     formatValue(sampleRate / 2.0) + " Hz (half the sample rate)");
   }
+}
+
+std::string formatValue(double value, int significant) {
+  if (value == 0.0 || !std::isfinite(value)) return value == 0.0 ? "0" : "?";
+  if (significant > 0) {
+    std::array<char, 64> rounded{};
+    std::snprintf(rounded.data(), rounded.size(), "%.*e", significant - 1, value);
+    value = std::strtod(rounded.data(), nullptr);
+  }
+  return shortestText(value);
+}
+
+std::string countOf(int64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 }  // namespace tonvale::cli

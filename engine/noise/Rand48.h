@@ -17,6 +17,12 @@ class Rand48 {
   constexpr Rand48() noexcept = default;
   constexpr explicit Rand48(uint64_t state) noexcept : state_(state & kStateMask) {}
 
+  // The state srand48(seed) gives drand48: the seed in the high 32 bits, 0x330E
+  // below. The unseeded state is the one of seed 0x1234ABCD.
+  static constexpr Rand48 seeded(uint32_t seed) noexcept {
+    return Rand48((uint64_t{seed} << 16) | 0x330EULL);
+  }
+
   // owner thread; wait-free
   constexpr double next() noexcept {
     // Unsigned arithmetic wraps modulo 2^64, so masking afterwards gives the

@@ -49,6 +49,11 @@ class ZEBNoiseSignal : public ZEBGenerator {
   void fillBuffer(int32_t* buffer, int32_t numberOfFrames,
                   uint32_t bufferIndexOffset) noexcept override;
 
+  // main thread, while the random noise is off (its draws belong to the render
+  // thread once it plays): the random noise's draws start where srand48(seed)
+  // starts drand48. Without a call they start at the unseeded state.
+  void seedRandomNoise(uint32_t seed) noexcept { randomDraws_ = Rand48::seeded(seed); }
+
   // main thread; wait-free (the first call of the run also generates the MLS
   // tables, a few milliseconds). Publishes the table of order sequenceLengthMLS + 5
   // (an index outside 0 .. 15 keeps the previous table) and rewinds it.

@@ -1,5 +1,6 @@
 #include "tests/cli/CliRunner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sndfile.h>
@@ -13,38 +14,63 @@
 
 namespace tonvale::test {
 
-CommandResult runTonvale(const std::vector<std::string>& arguments, double stopAfterSeconds) {
+namespace {
+
+CommandResult runChild(const std::vector<std::string>& argvStrings, const RunOptions& options,
+                       bool searchPath) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
     ADD_FAILURE() << "pipe failed";
     return {};
   }
-  std::vector<std::string> argvStrings{TONVALE_BINARY};
-  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  int terminal = -1;
+  std::string terminalName;
+  if (options.outputToTerminal) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+      ADD_FAILURE() << "no pseudo-terminal";
+      return {};
+    }
+    terminalName = ptsname(terminal);
+  }
+  std::vector<std::string> copies = argvStrings;
   std::vector<char*> argv;
-  argv.reserve(argvStrings.size() + 1);
-  for (auto& a : argvStrings) argv.push_back(a.data());
+  argv.reserve(copies.size() + 1);
+  for (auto& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   const pid_t child = fork();
   if (child == 0) {
-    dup2(outPipe[1], STDOUT_FILENO);
+    if (options.outputToTerminal) {
+      const int screen = open(terminalName.c_str(), O_RDWR | O_NOCTTY);
+      dup2(screen, STDOUT_FILENO);
+    } else {
+      dup2(outPipe[1], STDOUT_FILENO);
+    }
     dup2(errPipe[1], STDERR_FILENO);
     close(outPipe[0]);
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
-    execv(argv[0], argv.data());
+    if (searchPath) {
+      execvp(argv[0], argv.data());
+    } else {
+      execv(argv[0], argv.data());
+    }
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
   CommandResult result;
-  const auto start = std::chrono::steady_clock::now();
-  bool stopSent = false;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  int open = 2;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  Clock::time_point stopSent{};
+  bool stopped = false;
+  bool killed = false;
+  // A stalled reader leaves standard output unread (and open) until the end.
+  pollfd fds[2] = {{options.stallOutput ? -1 : outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = options.stallOutput ? 1 : 2;
   char buffer[65536];
   while (open > 0) {
     poll(fds, 2, 50);
@@ -59,17 +85,51 @@ CommandResult runTonvale(const std::vector<std::string>& arguments, double stopA
         (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
       }
     }
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (stopAfterSeconds > 0 && !stopSent && elapsed >= stopAfterSeconds) {
-      kill(child, SIGINT);
-      stopSent = true;
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - start).count();
+    if (options.stopAfterSeconds > 0 && !stopped && elapsed >= options.stopAfterSeconds) {
+      kill(child, options.stopSignal);
+      stopSent = now;
+      stopped = true;
+    }
+    if (stopped && !killed && now - stopSent > std::chrono::seconds(60)) {
+      kill(child, SIGKILL);
+      killed = true;
     }
   }
   int status = 0;
   waitpid(child, &status, 0);
+  if (stopped) {
+    result.secondsToExit = std::chrono::duration<double>(Clock::now() - stopSent).count();
+  }
+  if (options.stallOutput) {
+    // What the stalled reader never took is still in the pipe: what went out.
+    for (ssize_t n = 0; (n = read(outPipe[0], buffer, sizeof buffer)) > 0;) {
+      result.out.append(buffer, static_cast<size_t>(n));
+    }
+    close(outPipe[0]);
+  }
+  if (terminal >= 0) close(terminal);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+CommandResult runTonvale(const std::vector<std::string>& arguments, double stopAfterSeconds) {
+  RunOptions options;
+  options.stopAfterSeconds = stopAfterSeconds;
+  return runTonvale(arguments, options);
+}
+
+CommandResult runTonvale(const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> argv{TONVALE_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runChild(argv, options, false);
+}
+
+CommandResult runProgram(const std::vector<std::string>& argv, const RunOptions& options) {
+  return runChild(argv, options, true);
 }
 
 AudioFile readAudioFile(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,11 +11,25 @@ struct CommandResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
   std::string err;
+  double secondsToExit = 0;  // from the stop signal to the exit, when one was sent
+};
+
+struct RunOptions {
+  double stopAfterSeconds = 0;  // > 0: send stopSignal after that long
+  int stopSignal = SIGINT;
+  bool stallOutput = false;       // read standard output only once the child is gone
+  bool outputToTerminal = false;  // standard output is a pseudo-terminal
 };
 
 // Runs the built tonvale binary with `arguments` (no shell), capturing both
-// streams. `stopAfterSeconds` > 0 sends SIGINT after that long.
+// streams. `stopAfterSeconds` > 0 sends SIGINT after that long. A child that
+// outlives its stop by a minute is killed (status 137) so a test cannot hang.
 CommandResult runTonvale(const std::vector<std::string>& arguments, double stopAfterSeconds = 0);
+CommandResult runTonvale(const std::vector<std::string>& arguments, const RunOptions& options);
+
+// Runs any program found on PATH (or a shell command line with "sh", "-c"),
+// capturing both streams.
+CommandResult runProgram(const std::vector<std::string>& argv, const RunOptions& options = {});
 
 // How many lines a command printed: a refusal is exactly one.
 inline size_t lineCount(const std::string& text) {

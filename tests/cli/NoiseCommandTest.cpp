@@ -174,6 +174,39 @@ TEST(NoiseCommand, RandomWhiteStartsTheUniformStream) {
   }
 }
 
+// --seed N starts the stream where srand48(N) starts drand48, so two seeds give
+// two decorrelated noises, each the same on every run; the unseeded stream is
+// the one of seed 0x1234ABCD. The pseudo-random noise keeps its phases.
+TEST(NoiseCommand, SeedChoosesTheRandomStream) {
+  const std::vector<std::string> white = {"--noise", "random",      "--noise-level",
+                                          "100",     "--noise-pan", "100"};
+  const auto seeded = [&](const std::string& seed) {
+    std::vector<std::string> options = white;
+    options.insert(options.end(), {"--seed", seed});
+    return renderNoise(options, 5000).two;
+  };
+  for (const uint32_t seed : {0U, 7U, 4294967295U}) {
+    const std::vector<double> out = seeded(std::to_string(seed));
+    srand48(static_cast<long>(seed));
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const double expected = std::trunc(2.0 * (drand48() - 0.5) * kOne) / kOne;
+      ASSERT_EQ(out[k], expected) << "seed " << seed << ", frame " << k;
+    }
+  }
+  EXPECT_EQ(seeded("305441741"), renderNoise(white, 5000).two);
+  const std::vector<double> one = seeded("1");
+  const std::vector<double> two = seeded("2");
+  double product = 0.0;
+  for (std::size_t k = 0; k < one.size(); ++k) product += one[k] * two[k];
+  // Uniform on [-1, 1) has power 1/3; decorrelated noises average near 0, and
+  // 5000 products of power 1/9 each put 3 standard deviations at 0.014.
+  EXPECT_LT(std::fabs(product / static_cast<double>(one.size())), 0.014);
+  const std::vector<std::string> psRand = {"--noise", "psrand", "--noise-level", "100"};
+  std::vector<std::string> psRandSeeded = psRand;
+  psRandSeeded.insert(psRandSeeded.end(), {"--seed", "99", "--quiet"});
+  EXPECT_EQ(renderNoise(psRandSeeded, 3000).one, renderNoise(psRand, 3000).one);
+}
+
 // Pink selects the filter of the chosen signal: the MLS starts at +1, so its
 // first frame is the pink gain 0.087 times the filter's first response
 // 1.6471856, within one step of truncation.

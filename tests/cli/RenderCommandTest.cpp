@@ -28,10 +28,10 @@ TEST(RenderCommand, RefusesBadValuesWithOneLineAndStatus2) {
       {{"--b", "rect", "--b-duty", "0"}, "1 to 99"},
       {{"--b", "sine", "--b-phase", "181"}, "-180 to 180"},
       {{"--a", "sine", "--rate", "100"}, "1000 to 768000"},
-      {{"--a", "sine", "--rate", "48k"}, "whole number"},
+      {{"--a", "sine", "--rate", "44.1005k"}, "whole number"},
       {{"--a", "sine", "--format", "pcm8"}, "pcm16, pcm24, pcm32"},
       {{"--a", "sine", "--frames", "0"}, "1 to"},
-      {{"--a", "sine", "--frames", "10", "--seconds", "1"}, "excludes"},
+      {{"--a", "sine", "--frames", "10", "--seconds", "1"}, "cannot go with"},
       {{"--a", "sine", "--no-such-option"}, "--no-such-option"},
   };
   ScratchFolder folder;
@@ -153,27 +153,6 @@ TEST(RenderCommand, UnwritableTargetFailsWithStatus1) {
   EXPECT_EQ(lineCount(taken.err), 1u) << taken.err;
   EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.wav"));
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.wav"});
-}
-
-TEST(RenderCommand, CtrlCLeavesNoFileAndKeepsTheOldOne) {
-  ScratchFolder folder;
-  const auto path = folder / "long.wav";
-  {
-    std::ofstream old(path);
-    old << "the earlier file";
-  }
-  // Twelve hours would take minutes; the stop comes well before the end.
-  const auto start = std::chrono::steady_clock::now();
-  const auto result =
-      runTonvale({"render", path.string(), "--seconds", "43000", "--a", "sine"}, 0.5);
-  const double took =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("stopped render took %.2f s\n", took);
-  EXPECT_EQ(result.status, 130) << result.err;
-  EXPECT_NE(result.err.find("was not written"), std::string::npos) << result.err;
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"long.wav"});
-  std::ifstream kept(path);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the earlier file");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST(SweepCommand, RefusesBadValuesWithOneLineAndStatus2) {
   const std::vector<Case> cases = {
       {{"--sweep-to", "24001"}, "0 to 24000 Hz"},
       {{"--sweep-from", "-1"}, "half the sample rate"},
-      {{"--sweep-from", "20k"}, "frequency"},
+      {{"--sweep-from", "20kk"}, "frequency"},
       {{"--sweep-to", "30000", "--rate", "44100"}, "0 to 22050 Hz"},
       {{"--sweep-type", "cubic"}, "lin, log"},
       {{"--sweep-direction", "sideways"}, "up, down, up-down, down-up"},
@@ -27,7 +27,7 @@ TEST(SweepCommand, RefusesBadValuesWithOneLineAndStatus2) {
       {{"--sweep-seconds", "0.00001"}, "2 to 2147483647 samples"},
       {{"--sweep-seconds", "50000"}, "2 to 2147483647 samples"},
       {{"--sweep-seconds", "-1"}, "seconds"},
-      {{"--sweep-seconds", "1", "--sweep-samples", "100"}, "excludes"},
+      {{"--sweep-seconds", "1", "--sweep-samples", "100"}, "cannot go with"},
       {{"--sweep-level", "1001"}, "0 to 1000"},
       {{"--sweep-pan", "-101"}, "-100"},
   };

@@ -18,6 +18,20 @@ TEST(Rand48, MatchesTheCLibraryFromTheUnseededState) {
   }
 }
 
+// srand48 is the reference for a seed: the same stream from the same seed,
+// across the whole 32-bit range; the unseeded state is one of these seeds.
+TEST(Rand48, SeededMatchesSrand48) {
+  for (const uint32_t seed : {0U, 1U, 42U, 0x1234ABCDU, 4294967295U}) {
+    srand48(static_cast<long>(seed));
+    Rand48 draws = Rand48::seeded(seed);
+    for (int i = 0; i < 1000; ++i) {
+      const double expected = drand48();
+      ASSERT_EQ(draws.next(), expected) << "seed " << seed << ", draw " << i;
+    }
+  }
+  EXPECT_EQ(Rand48::seeded(0x1234ABCDU).state(), Rand48::kDefaultState);
+}
+
 TEST(Rand48, StaysWithinTheHalfOpenUnitInterval) {
   // State 0 steps to 0xB, the smallest value the rule can give after one step;
   // the largest state 2^48 - 1 must still map below 1.
