@@ -5,7 +5,6 @@
 // the Periodic tab shows.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <algorithm>
 
 #include <algorithm>
 #include <chrono>
