@@ -120,7 +120,8 @@ TEST_F(DesktopEndToEnd, SignalASwitchedOnInTheWindowIsHeard) {
   for (std::size_t k = 1; k < crossings.size(); ++k) {
     intervals.push_back(crossings[k] - crossings[k - 1]);
   }
-  std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+  const auto middle = static_cast<std::ptrdiff_t>(intervals.size() / 2);
+  std::nth_element(intervals.begin(), intervals.begin() + middle, intervals.end());
   EXPECT_EQ(intervals[intervals.size() / 2], 48u);
   std::printf("%zu rising crossings in the half second (500 without a dropout)\n",
               crossings.size());
