@@ -1,10 +1,11 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
-#include "app/DesktopApp.h"
 #include "cli/CommandLine.h"
 
 namespace {
@@ -19,11 +20,22 @@ bool hasDisplay() {
   return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
 }
 
+// The desktop app's binary, in the folder this one lies in.
+std::string desktopBinary() {
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  return folder + "/tonvale-desktop";
+}
+
 }  // namespace
 
 // The process entry: a subcommand goes to the command line; no argument, or
 // "gui" (with the address the desktop opened the app with, if any), starts the
-// desktop app.
+// desktop app, whose binary takes over this process (same id, same arguments),
+// so that only the window loads Qt.
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "gui") != 0) {
     return tonvale::cli::runCommandLine(argc, argv);
@@ -35,7 +47,9 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  std::optional<std::string> openedAddress;
-  if (argc >= 3) openedAddress = std::string(argv[2]);
-  return tonvale::runDesktopApp(argc, argv, openedAddress);
+  const std::string desktop = desktopBinary();
+  execv(desktop.c_str(), argv);
+  std::fprintf(stderr, "tonvale: cannot start the desktop app %s: %s\n", desktop.c_str(),
+               std::strerror(errno));
+  return 1;
 }

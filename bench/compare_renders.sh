@@ -5,7 +5,8 @@
 # Compares whole files. Where a WAV or AIFF pair differs, it compares the bytes
 # of their sample data chunks too: older builds wrote WAVEX headers, and a PEAK
 # chunk with a time stamp into AIFF, so the same samples can come in another
-# container. Prints one line per pair that differs; exits 1 if any sample
+# container. What a render says on standard error (the clip count) is compared
+# too. Prints one line per pair that differs; exits 1 if any sample or message
 # differs, or with --strict if any byte does.
 set -euo pipefail
 strict=0
@@ -35,6 +36,8 @@ signals=(
   "--sweep --sweep-from 20 --sweep-to 20000 --sweep-type log --sweep-seconds 1.5"
   "--sweep --sweep-type log --sweep-from 100 --sweep-to 1000 --sweep-direction up-down --sweep-samples 20000"
   "--sweep --sweep-direction down-up --sweep-once --sweep-samples 30000 --sweep-level -3dB"
+  "--a saw --a-level 200 --b triangle --b-level 150 --b-pan 40 --b-freq 333"
+  "--a sine --a-level 1000 --a-pan -100 --b rect --b-level 1000 --b-pan -100 --noise random --noise-level 1000"
   "--a sine --b triangle --noise psrand --noise-filter pink --sweep --sweep-type log --sweep-from 20"
 )
 targets=("wav --format float" "wav --format pcm16" "wav --format pcm24" "wav --format pcm32"
@@ -75,12 +78,17 @@ for signal in "${signals[@]}"; do
       file="$work/$side.$extension"
       # shellcheck disable=SC2086
       if [[ $extension == raw ]]; then
-        "$binary" render - --frames 70001 --rate 48000 $format $signal >"$file" 2>/dev/null
+        "$binary" render - --frames 70001 --rate 48000 $format $signal >"$file" 2>"$work/$side.err"
       else
-        "$binary" render "$file" --frames 70001 --rate 48000 $format $signal 2>/dev/null
+        "$binary" render "$file" --frames 70001 --rate 48000 $format $signal 2>"$work/$side.err"
       fi
+      sed -i "s#$file#FILE#" "$work/$side.err"
     done
     count=$((count + 1))
+    if ! cmp -s "$work/old.err" "$work/new.err"; then
+      echo "MESSAGE DIFFERS: render $target $signal"
+      differ=1
+    fi
     cmp -s "$work/old.$extension" "$work/new.$extension" && continue
     if [[ $extension == wav || $extension == aiff ]]; then
       for side in old new; do

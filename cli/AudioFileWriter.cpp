@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <limits>
 
+#include "base/SampleFormatConversion.h"
 #include "cli/DescriptorOutput.h"
 #include "cli/TargetFile.h"
 #include "cli/UsageError.h"
 #include "cli/WavHeader.h"
-#include "engine/SampleConversion.h"
 
 namespace tonvale::cli {
 namespace {
@@ -43,29 +43,18 @@ int sndfileFormat(FileType type, SampleFormat format) {
   return major;
 }
 
-// Round to nearest in the PCM format of `bits` and saturate at its full scale;
-// returns the value left-justified in 32 bits, as libsndfile takes integers.
-int32_t toPcm(int32_t sample, int bits, bool& clipped) {
-  const int shift = 25 - bits;  // 8.24 has 25 bits up to full scale
-  const int64_t maximum = (int64_t{1} << (bits - 1)) - 1;
-  const int64_t minimum = -(int64_t{1} << (bits - 1));
-  int64_t value = sample;
-  if (shift > 0) value = (value + (int64_t{1} << (shift - 1))) >> shift;  // half up
-  if (shift < 0) value *= int64_t{1} << -shift;
-  clipped = value > maximum || value < minimum;
-  value = std::clamp(value, minimum, maximum);
-  return static_cast<int32_t>(static_cast<uint32_t>(value) << (32 - bits));
-}
-
-int pcmBits(SampleFormat format) {
+SampleEncoding encodingOf(SampleFormat format) {
   switch (format) {
+    case SampleFormat::Float:
+      return SampleEncoding::kFloat;
     case SampleFormat::Pcm16:
-      return 16;
+      return SampleEncoding::kPcm16;
     case SampleFormat::Pcm24:
-      return 24;
-    default:
-      return 32;
+      return SampleEncoding::kPcm24;
+    case SampleFormat::Pcm32:
+      return SampleEncoding::kPcm32;
   }
+  return SampleEncoding::kFloat;
 }
 
 }  // namespace
@@ -285,42 +274,20 @@ AudioFileWriter::~AudioFileWriter() = default;
 
 void AudioFileWriter::write(const int32_t* interleaved, int64_t frames) {
   const auto count = static_cast<size_t>(frames) * kChannels;
-  if (output_.format == SampleFormat::Float) {
-    floats_.resize(count);
-    uint64_t beyond = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const int32_t sample = interleaved[i];
-      beyond += static_cast<uint64_t>(sample > kFullScaleSample || sample < -kFullScaleSample);
-      // Exact for every sample up to full scale: 2^-24 is a power of two.
-      floats_[i] = static_cast<float>(unitFromSample(sample));
-    }
-    clipped_ += beyond;
-    if (!bytesOut_) return sink_->writeFloats(floats_.data(), frames);
-    bytes_.resize(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-      uint32_t bits = 0;
-      std::memcpy(&bits, &floats_[i], 4);
-      for (int b = 0; b < 4; ++b) bytes_[i * 4 + b] = static_cast<unsigned char>(bits >> (8 * b));
-    }
+  const SampleEncoding encoding = encodingOf(output_.format);
+  if (bytesOut_) {
+    bytes_.resize(count * bytesPerSample(encoding));
+    clipped_ += convertToLittleEndian(encoding, interleaved, count, bytes_.data());
     return sink_->writeBytes(bytes_.data(), bytes_.size());
   }
-  const int bits = pcmBits(output_.format);
+  if (encoding == SampleEncoding::kFloat) {
+    floats_.resize(count);
+    clipped_ += convertToFloat(interleaved, count, floats_.data());
+    return sink_->writeFloats(floats_.data(), frames);
+  }
   integers_.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    bool clipped = false;
-    integers_[i] = toPcm(interleaved[i], bits, clipped);
-    if (clipped) ++clipped_;
-  }
-  if (!bytesOut_) return sink_->writeIntegers(integers_.data(), frames);
-  const int width = bits / 8;
-  bytes_.resize(count * static_cast<size_t>(width));
-  for (size_t i = 0; i < count; ++i) {
-    const auto value = static_cast<uint32_t>(integers_[i]) >> (32 - bits);
-    for (int b = 0; b < width; ++b) {
-      bytes_[i * width + b] = static_cast<unsigned char>(value >> (8 * b));
-    }
-  }
-  sink_->writeBytes(bytes_.data(), bytes_.size());
+  clipped_ += convertToLeftJustifiedPcm(encoding, interleaved, count, integers_.data());
+  sink_->writeIntegers(integers_.data(), frames);
 }
 
 void AudioFileWriter::commit() {

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tonvale needs and lacks; does nothing when all
 # are there. Uses sudo when not run as root.
+#   scripts/setup.sh           what the build and the tests need
+#   scripts/setup.sh --bench   also the peers bench/compare_peers.sh runs beside
+#                              tonvale (GStreamer's audiotestsrc); the test
+#                              command does not need them
 set -euo pipefail
 
 packages=(
@@ -8,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev
   portaudio19-dev libasound2-dev libjack-jackd2-dev
-  python3 sox libfftw3-dev
+  python3 sox libfftw3-dev libsleef-dev
   clang-format clang-tidy-22
   # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without
   # one every text shows as boxes, with no warning), and Xvfb for the GUI tests'
@@ -26,6 +30,15 @@ packages=(
   # JACK server that dies under playback.
   jackd2
 )
+
+# Only for the comparison scripts under bench/.
+bench_packages=(gstreamer1.0-tools gstreamer1.0-plugins-base)
+for argument in "$@"; do
+  case $argument in
+    --bench) packages+=("${bench_packages[@]}") ;;
+    *) echo "setup: unknown option $argument (--bench adds the benchmark peers)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,14 +1,18 @@
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
+#include "base/VectorPath.h"
 #include "engine/PanLaw.h"
-#include "engine/SampleConversion.h"
+#include "engine/SampleBlocks.h"
 #include "engine/TwoPi.h"
-#include "engine/periodic/PeriodicWaveforms.h"
+#include "engine/VectorMath.h"
 #include "engine/periodic/PhaseSync.h"
+#include "engine/periodic/SignalClock.h"
+#include "engine/periodic/WaveformBlocks.h"
 
 namespace tonvale {
 
@@ -48,25 +52,42 @@ struct SignalSnapshot {
   bool playsClocked() const { return on && isClocked(waveform); }
 };
 
-// A signal's clock advances by one sample period and, once past two periods,
-// steps back by one, so it stays between one and two periods. Every clock uses
-// exactly this arithmetic, so where a block begins never changes a sample.
-inline double advanceClock(double clock, double samplePeriod, double period) {
-  clock += samplePeriod;
-  if (period != 0.0 && clock >= 2.0 * period) clock -= period;
-  return clock;
+inline periodic::ClockedShape clockedShape(const SignalSnapshot& s) {
+  periodic::ClockedWaveform waveform = periodic::ClockedWaveform::kSawtooth;
+  if (s.waveform == ZEBPeriodicSignal::kRectangle) waveform = periodic::ClockedWaveform::kRectangle;
+  if (s.waveform == ZEBPeriodicSignal::kTriangle) waveform = periodic::ClockedWaveform::kTriangle;
+  return {waveform, s.frequency, s.period, s.highTime, s.readOffset};
 }
 
-inline double waveformValue(const SignalSnapshot& s, double clock, double& triangle) {
-  const double t = clock - s.readOffset;
-  switch (s.waveform) {
-    case ZEBPeriodicSignal::kRectangle:
-      return periodic::rectangleValue(t, s.frequency, s.period, s.highTime);
-    case ZEBPeriodicSignal::kTriangle:
-      return periodic::triangleValue(t, s.frequency, s.period, triangle);
-    default:
-      return periodic::sawtoothValue(t, s.frequency, s.period);
+// A sine's phase for each of `frames` frames into `phases`, advancing the
+// phase, its increment and the signal's clock. The increment glides toward its
+// target; once a glide step leaves it exactly as it was, every further step
+// does too, and the rest of the piece only adds.
+inline void runPhase(double& phase, double& increment, double& clock, double target,
+                     double samplePeriod, double period, double* phases, int32_t frames) {
+  double p = phase;
+  double step = increment;
+  double c = clock;
+  int32_t i = 0;
+  bool settled = false;
+  for (; i < frames && !settled; ++i) {
+    phases[i] = p;
+    p += step;
+    if (p > kTwoPi) p -= kTwoPi;
+    const double next = kGlideStep * target + (1.0 - kGlideStep) * step;
+    settled = std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(step);
+    step = next;
+    c = periodic::advanceClock(c, samplePeriod, period);
   }
+  for (; i < frames; ++i) {
+    phases[i] = p;
+    p += step;
+    if (p > kTwoPi) p -= kTwoPi;
+    c = periodic::advanceClock(c, samplePeriod, period);
+  }
+  phase = p;
+  increment = step;
+  clock = c;
 }
 
 }  // namespace
@@ -300,107 +321,74 @@ ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcep
                 .targetIncrement = kTwoPi * fB * T}};
 }
 
-// Rectangle, triangle and sawtooth of both signals, already at their channel
-// gains, summed into out1 and out2; the clocks of the signals that are on and
-// are not sines advance (a sine's clock advances in its own pass).
+// The unit values of the rectangle, triangle or sawtooth of each signal that
+// plays one, into its values; the clocks of the signals that are on and are
+// not sines advance (a sine's clock advances in its own pass). The clock values
+// come first; the waveforms are then computed from them in vector lanes.
 void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningState& state,
-                                          int32_t frames, double* out1, double* out2) noexcept {
+                                          int32_t frames, double* clocksA, double* clocksB,
+                                          double* valuesA, double* valuesB) noexcept {
   const SignalSnapshot& a = piece.a;
   const SignalSnapshot& b = piece.b;
   const double T = piece.samplePeriod;
-  const bool clockedA = a.playsClocked();
-  const bool clockedB = b.playsClocked();
-  const bool advanceA = a.on && !a.playsSine();
-  const bool advanceB = b.on && !b.playsSine();
-  double clockA = state.clock[0];
-  double clockB = state.clock[1];
-  double triangleA = state.triangle[0];
-  double triangleB = state.triangle[1];
-  double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
-  for (int32_t i = 0; i < frames; ++i) {
-    if (clockedA) {
-      const double v = waveformValue(a, clockA, triangleA);
-      a1 = a.gain1 * v;
-      a2 = a.gain2 * v;
-    }
-    if (clockedB) {
-      const double v = waveformValue(b, clockB, triangleB);
-      b1 = b.gain1 * v;
-      b2 = b.gain2 * v;
-    }
-    out1[i] = b1 + a1;
-    out2[i] = b2 + a2;
-    if (advanceA) clockA = advanceClock(clockA, T, a.period);
-    if (advanceB) clockB = advanceClock(clockB, T, b.period);
+  if (a.on && !a.playsSine()) periodic::clockValues(state.clock[0], T, a.period, clocksA, frames);
+  if (b.on && !b.playsSine()) periodic::clockValues(state.clock[1], T, b.period, clocksB, frames);
+  const VectorPath path = widestVectorPath();
+  if (a.playsClocked()) {
+    periodic::clockedValues(path, clockedShape(a), clocksA, valuesA, frames, state.triangle[0]);
   }
-  state.clock[0] = clockA;
-  state.clock[1] = clockB;
-  state.triangle[0] = triangleA;
-  state.triangle[1] = triangleB;
+  if (b.playsClocked()) {
+    periodic::clockedValues(path, clockedShape(b), clocksB, valuesB, frames, state.triangle[1]);
+  }
 }
 
-// One sine per frame of a signal that plays one (0 for one that does not); its
-// increment glides toward the target, the value for a frame being the one
-// before that frame's update. Its clock advances too, for placing the other
+// One sine per frame of a signal that plays one (nothing for one that does
+// not); its increment glides toward the target, the value for a frame being the
+// one before that frame's update. Its clock advances too, for placing the other
 // signal.
 void ZEBPeriodicSignal::renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
                                        int32_t frames, double* values) noexcept {
   const SignalSnapshot& s = signal == 0 ? piece.a : piece.b;
-  if (!s.playsSine()) {
-    std::fill_n(values, frames, 0.0);
-    return;
-  }
-  const double T = piece.samplePeriod;
-  const double target = s.targetIncrement;
-  double phase = state.phase[signal];
-  double increment = state.increment[signal];
-  double clock = state.clock[signal];
-  for (int32_t i = 0; i < frames; ++i) {
-    values[i] = std::sin(phase);
-    phase += increment;
-    if (phase > kTwoPi) phase -= kTwoPi;
-    increment = kGlideStep * target + (1.0 - kGlideStep) * increment;
-    clock = advanceClock(clock, T, s.period);
-  }
-  state.phase[signal] = phase;
-  state.increment[signal] = increment;
-  state.clock[signal] = clock;
+  if (!s.playsSine()) return;
+  runPhase(state.phase[signal], state.increment[signal], state.clock[signal], s.targetIncrement,
+           piece.samplePeriod, s.period, values, frames);
+  sineInPlace(widestVectorPath(), values, frames);
 }
 
 void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
                                     int32_t frames, uint32_t stride) noexcept {
   const PieceSnapshot piece = takeSnapshot();
-  const bool clockedPass = piece.a.waveform != kSine || piece.b.waveform != kSine;
-  double* clocked1 = decimatedBuffer_[0].data();
-  double* clocked2 = decimatedBuffer_[1].data();
-  double* sinesA = sineBuffer_[0].data();
-  double* sinesB = sineBuffer_[1].data();
-  if (clockedPass) renderClockedPass(piece, state, frames, clocked1, clocked2);
-  renderSinePass(piece, 0, state, frames, sinesA);
-  renderSinePass(piece, 1, state, frames, sinesB);
+  double* valuesA = valueBuffer_[0].data();
+  double* valuesB = valueBuffer_[1].data();
+  if (piece.a.waveform != kSine || piece.b.waveform != kSine) {
+    renderClockedPass(piece, state, frames, clockBuffer_[0].data(), clockBuffer_[1].data(), valuesA,
+                      valuesB);
+  }
+  renderSinePass(piece, 0, state, frames, valuesA);
+  renderSinePass(piece, 1, state, frames, valuesB);
 
-  // The sum of A and B, converted once per channel and frame. A signal that
-  // plays no sine contributes a sine term of 0.
-  const bool sineA = piece.a.playsSine();
-  const bool sineB = piece.b.playsSine();
-  const double sineGainA1 = sineA ? piece.a.gain1 : 0.0, sineGainA2 = sineA ? piece.a.gain2 : 0.0;
-  const double sineGainB1 = sineB ? piece.b.gain1 : 0.0, sineGainB2 = sineB ? piece.b.gain2 : 0.0;
-  const auto add = [channel1, channel2, stride](int32_t i, double x1, double x2) {
-    int32_t& out1 = channel1[static_cast<std::size_t>(i) * stride];
-    int32_t& out2 = channel2[static_cast<std::size_t>(i) * stride];
-    out1 = saturatingAdd(out1, sampleFromUnit(x1));
-    out2 = saturatingAdd(out2, sampleFromUnit(x2));
-  };
-  if (clockedPass) {
+  // The sum of A and B, converted once per channel and frame. Each signal plays
+  // one waveform, so each channel sums at most two terms, gA vA + gB vB in
+  // either order alike. A signal that plays nothing is left out rather than
+  // added as +0.0, which could only turn a -0.0 into +0.0, and both convert to
+  // the sample 0.
+  const SignalSnapshot& a = piece.a;
+  const SignalSnapshot& b = piece.b;
+  const bool playsA = a.playsSine() || a.playsClocked();
+  const bool playsB = b.playsSine() || b.playsClocked();
+  const VectorPath path = widestVectorPath();
+  if (playsA && playsB) {
+    double* sums1 = decimatedBuffer_[0].data();
+    double* sums2 = decimatedBuffer_[1].data();
     for (int32_t i = 0; i < frames; ++i) {
-      add(i, sineGainB1 * sinesB[i] + (sineGainA1 * sinesA[i] + clocked1[i]),
-          sineGainB2 * sinesB[i] + (sineGainA2 * sinesA[i] + clocked2[i]));
+      sums1[i] = a.gain1 * valuesA[i] + b.gain1 * valuesB[i];
+      sums2[i] = a.gain2 * valuesA[i] + b.gain2 * valuesB[i];
     }
-  } else {
-    for (int32_t i = 0; i < frames; ++i) {
-      add(i, sineGainA1 * sinesA[i] + sineGainB1 * sinesB[i],
-          sineGainA2 * sinesA[i] + sineGainB2 * sinesB[i]);
-    }
+    addUnitValues(path, sums1, sums2, channel1, channel2, frames, stride);
+  } else if (playsA) {
+    addPannedValues(path, valuesA, a.gain1, a.gain2, channel1, channel2, frames, stride);
+  } else if (playsB) {
+    addPannedValues(path, valuesB, b.gain1, b.gain2, channel1, channel2, frames, stride);
   }
 }
 

@@ -129,7 +129,12 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   struct PieceSnapshot;
   PieceSnapshot takeSnapshot() const noexcept TONVALE_NONBLOCKING;
   static void renderClockedPass(const PieceSnapshot& piece, RunningState& state, int32_t frames,
+<<<<<<< HEAD
                                 double* out1, double* out2) noexcept TONVALE_NONBLOCKING;
+=======
+                                double* clocksA, double* clocksB, double* valuesA,
+                                double* valuesB) noexcept;
+>>>>>>> main
   static void renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
                              int32_t frames, double* values) noexcept TONVALE_NONBLOCKING;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
@@ -147,11 +152,12 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   RelaxedAtomic<double> phase_[2];
   RelaxedAtomic<double> initialPhaseB_;
   RelaxedAtomic<double> sampleRate_;
-  // Per-call work buffer of the non-sine pass, channel 1 and channel 2; render
-  // thread only.
+  // Per-call work buffers, render thread only: the sums of A and B at their
+  // gains, channel 1 and channel 2; the unit values of A and B, sine or not;
+  // the clock values of A and B, read by the non-sine pass.
   std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_{};
-  // Per-call sine values of A and B at unit scale; render thread only.
-  std::array<std::array<double, kMaximumBufferSize>, 2> sineBuffer_{};
+  std::array<std::array<double, kMaximumBufferSize>, 2> valueBuffer_{};
+  std::array<std::array<double, kMaximumBufferSize>, 2> clockBuffer_{};
   periodic::StateHandover<Operation> handover_;
 };
 

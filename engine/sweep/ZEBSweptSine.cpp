@@ -1,11 +1,16 @@
 #include "engine/sweep/ZEBSweptSine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
+#include "base/VectorPath.h"
 #include "engine/PanLaw.h"
+#include "engine/SampleBlocks.h"
 #include "engine/SampleConversion.h"
 #include "engine/TwoPi.h"
+#include "engine/VectorMath.h"
 
 namespace tonvale {
 namespace {
@@ -109,6 +114,46 @@ bool synthesise(const Phase& phase, const SweepMotion& motion, Writer& writer, S
       writer.silence(frame + 1, frames);
       return true;
     }
+  }
+  return false;
+}
+
+// The logarithmic sweep into two channels without the cosine, in blocks: the
+// positions one after the other (each step depends on the one before), then
+// the phases, the sines and both channels in vector lanes. The same samples as
+// synthesise gives, but for the phase, which logSweepPhases computes closer to
+// the formula than the one-by-one pow.
+bool synthesiseLogBlocks(LogSweepSpace& space, const SweepMotion& motion,
+                         const ChannelPairWriter& writer, SweepPlace& place,
+                         std::size_t frames) noexcept {
+  const VectorPath path = widestVectorPath();
+  double* values = space.values.data();
+  double* signs = space.signs.data();
+  double* left = space.left.data();
+  double* right = space.right.data();
+  for (std::size_t done = 0; done < frames;) {
+    const auto most = static_cast<int32_t>(
+        std::min<std::size_t>(frames - done, static_cast<std::size_t>(LogSweepSpace::kFrames)));
+    int32_t count = 0;
+    bool ended = false;
+    while (count < most && !ended) {
+      values[count] = place.position;
+      const SweepStep step = advanceSweep(place, motion.direction, motion.top, motion.step);
+      signs[count] = step.inverted ? -1.0 : 1.0;  // -1 times a sample negates it exactly
+      ended = step.ended && !motion.repeat;
+      ++count;
+    }
+    logSweepPhases(path, space.phase, values, space.scratch.data(), count);
+    sineInPlace(path, values, count);
+    for (int32_t i = 0; i < count; ++i) {
+      left[i] = signs[i] * (writer.sine[0] * values[i]);
+      right[i] = signs[i] * (writer.sine[1] * values[i]);
+    }
+    const std::size_t offset = done * writer.stride;
+    addUnitValues(path, left, right, writer.channel1 + offset, writer.channel2 + offset, count,
+                  static_cast<uint32_t>(writer.stride));
+    if (ended) return true;  // the frames after the sweep's end stay as they are
+    done += static_cast<std::size_t>(count);
   }
   return false;
 }
@@ -232,9 +277,17 @@ void ZEBSweptSine::render(Writer& writer, int32_t numberOfFrames, bool withCosin
     ended = synthesise(phase, motion, writer, place, frames, withCosine);
   } else {
     const double bottom = logBottomFrequency();
-    const double ratio = topFrequency() / bottom;
-    const LogPhase phase{kTwoPi * seconds * bottom / std::log(ratio), ratio, seconds};
-    ended = synthesise(phase, motion, writer, place, frames, withCosine);
+    const double top = topFrequency();
+    bool blocks = false;
+    if constexpr (std::is_same_v<Writer, ChannelPairWriter>) {
+      blocks = !withCosine && logSpace_.phaseFor(bottom, top, seconds).usable;
+      if (blocks) ended = synthesiseLogBlocks(logSpace_, motion, writer, place, frames);
+    }
+    if (!blocks) {
+      const double ratio = top / bottom;
+      const LogPhase phase{kTwoPi * seconds * bottom / std::log(ratio), ratio, seconds};
+      ended = synthesise(phase, motion, writer, place, frames, withCosine);
+    }
   }
 
   renderPlace_ = place;

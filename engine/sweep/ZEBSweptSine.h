@@ -7,6 +7,7 @@
 #include "engine/RelaxedAtomic.h"
 #include "engine/RenderRequestCounter.h"
 #include "engine/ZEBGenerator.h"
+#include "engine/sweep/LogSweepPhase.h"
 #include "engine/sweep/SweepEndNotifier.h"
 #include "engine/sweep/SweepPath.h"
 #include "engine/sweep/ZEKSweptSineDelegate.h"
@@ -129,6 +130,7 @@ class ZEBSweptSine : public ZEBGenerator {
   // other (a place that could end a single sweep at once).
   RenderRequestCounter startRequests_;
   SweepPlace renderPlace_;  // render thread only
+  LogSweepSpace logSpace_;  // render thread only
 };
 
 }  // namespace tonvale
