@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "base/SampleScale.h"
 #include "base/VectorPath.h"
 
@@ -69,28 +70,30 @@ constexpr int32_t pcmFromSample(int32_t sample, int bits, bool& clipped) noexcep
 // thread, the render thread included: they allocate nothing and never block.
 
 // Floats of full scale 1.0, not clipped (a file keeps the headroom).
-uint64_t convertToFloat(const int32_t* samples, std::size_t count, float* out) noexcept;
+uint64_t convertToFloat(const int32_t* samples, std::size_t count,
+                        float* out) noexcept TONVALE_NONBLOCKING;
 
 // Floats held at full scale (a sound card takes nothing beyond it).
-uint64_t convertToSaturatedFloat(const int32_t* samples, std::size_t count, float* out) noexcept;
+uint64_t convertToSaturatedFloat(const int32_t* samples, std::size_t count,
+                                 float* out) noexcept TONVALE_NONBLOCKING;
 
 // PCM of `encoding` (not kFloat) left-justified in 32 bits.
 uint64_t convertToLeftJustifiedPcm(SampleEncoding encoding, const int32_t* samples,
-                                   std::size_t count, int32_t* out) noexcept;
+                                   std::size_t count, int32_t* out) noexcept TONVALE_NONBLOCKING;
 
 // `encoding` as raw little-endian bytes, bytesPerSample(encoding) per sample:
 // what a raw stream carries.
 uint64_t convertToLittleEndian(SampleEncoding encoding, const int32_t* samples, std::size_t count,
-                               unsigned char* out) noexcept;
+                               unsigned char* out) noexcept TONVALE_NONBLOCKING;
 
 // The same on a named instruction set (tests and benchmarks).
 uint64_t convertToFloat(VectorPath path, const int32_t* samples, std::size_t count,
-                        float* out) noexcept;
+                        float* out) noexcept TONVALE_NONBLOCKING;
 uint64_t convertToSaturatedFloat(VectorPath path, const int32_t* samples, std::size_t count,
-                                 float* out) noexcept;
+                                 float* out) noexcept TONVALE_NONBLOCKING;
 uint64_t convertToLeftJustifiedPcm(VectorPath path, SampleEncoding encoding, const int32_t* samples,
-                                   std::size_t count, int32_t* out) noexcept;
+                                   std::size_t count, int32_t* out) noexcept TONVALE_NONBLOCKING;
 uint64_t convertToLittleEndian(VectorPath path, SampleEncoding encoding, const int32_t* samples,
-                               std::size_t count, unsigned char* out) noexcept;
+                               std::size_t count, unsigned char* out) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale

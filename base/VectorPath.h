@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RealtimeSafety.h"
+
 namespace tonvale {
 
 // The instruction sets the engine's block loops are compiled for: the x86-64
@@ -9,7 +11,7 @@ namespace tonvale {
 enum class VectorPath { kBaseline, kAvx2 };
 
 // Any thread; reads a flag set at load time.
-bool isAvailable(VectorPath path) noexcept;
-VectorPath widestVectorPath() noexcept;
+bool isAvailable(VectorPath path) noexcept TONVALE_NONBLOCKING;
+VectorPath widestVectorPath() noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "base/VectorPath.h"
 
 namespace tonvale {
@@ -10,7 +11,7 @@ namespace tonvale {
 // ulp of the exact result: SLEEF's 1-ulp forms without fused multiply-adds,
 // which give the same bits on every vector width, so a render is the same on
 // every processor. render thread; wait-free.
-void sineInPlace(VectorPath path, double* values, int32_t count) noexcept;
-void expInPlace(VectorPath path, double* values, int32_t count) noexcept;
+void sineInPlace(VectorPath path, double* values, int32_t count) noexcept TONVALE_NONBLOCKING;
+void expInPlace(VectorPath path, double* values, int32_t count) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale

@@ -9,8 +9,12 @@
 namespace tonvale::avx {
 namespace {
 
+// SLEEF's functions are arithmetic alone (no allocation, no lock, no system
+// call), but its header does not tell the compiler so: the compile-time check
+// takes this loop on trust, and RealtimeSanitizer still watches it at run time.
+TONVALE_ALLOW_BLOCKING_BEGIN
 template <auto kFunction>
-void applyInPlace(double* values, int32_t count) noexcept {
+void applyInPlace(double* values, int32_t count) noexcept TONVALE_NONBLOCKING {
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     _mm256_storeu_pd(values + i, kFunction(_mm256_loadu_pd(values + i)));
@@ -22,6 +26,7 @@ void applyInPlace(double* values, int32_t count) noexcept {
   _mm256_storeu_pd(last, kFunction(_mm256_loadu_pd(last)));
   for (int32_t k = 0; i + k < count; ++k) values[i + k] = last[k];
 }
+TONVALE_ALLOW_BLOCKING_END
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
+
 namespace tonvale::periodic {
 
 // A signal's clock advances by one sample period and, once past two periods,
@@ -17,6 +19,6 @@ inline double advanceClock(double clock, double samplePeriod, double period) noe
 // exactly the values advanceClock gives one frame after the other, most of
 // them computed without waiting for the one before. render thread; wait-free.
 void clockValues(double& clock, double samplePeriod, double period, double* clocks,
-                 int32_t frames) noexcept;
+                 int32_t frames) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale::periodic

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/RealtimeSafety.h"
 #include "base/VectorPath.h"
 
 namespace tonvale::periodic {
@@ -43,6 +44,6 @@ struct ClockedShape {
 // triangleValue and sawtoothValue give them one by one. `triangle` carries the
 // previous triangle value in and the last one out. render thread; wait-free.
 void clockedValues(VectorPath path, const ClockedShape& shape, const double* clocks, double* values,
-                   int32_t frames, double& triangle) noexcept;
+                   int32_t frames, double& triangle) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale::periodic

@@ -129,12 +129,8 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   struct PieceSnapshot;
   PieceSnapshot takeSnapshot() const noexcept TONVALE_NONBLOCKING;
   static void renderClockedPass(const PieceSnapshot& piece, RunningState& state, int32_t frames,
-<<<<<<< HEAD
-                                double* out1, double* out2) noexcept TONVALE_NONBLOCKING;
-=======
                                 double* clocksA, double* clocksB, double* valuesA,
-                                double* valuesB) noexcept;
->>>>>>> main
+                                double* valuesB) noexcept TONVALE_NONBLOCKING;
   static void renderSinePass(const PieceSnapshot& piece, int signal, RunningState& state,
                              int32_t frames, double* values) noexcept TONVALE_NONBLOCKING;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/RealtimeSafety.h"
 #include "base/VectorPath.h"
 
 namespace tonvale {
@@ -26,12 +27,12 @@ struct LogSweepPhase {
 };
 
 // `bottom` is f1' (never below 1e-6 Hz), `seconds` T. main or render thread.
-LogSweepPhase logSweepPhase(double bottom, double top, double seconds) noexcept;
+LogSweepPhase logSweepPhase(double bottom, double top, double seconds) noexcept TONVALE_NONBLOCKING;
 
 // Replaces each of `count` positions in `values` by its phase; `scratch` holds
 // `count` doubles of working space. render thread; wait-free.
 void logSweepPhases(VectorPath path, const LogSweepPhase& phase, double* values, double* scratch,
-                    int32_t count) noexcept;
+                    int32_t count) noexcept TONVALE_NONBLOCKING;
 
 // What the sweep's block form works in: the phase terms, kept while the
 // frequencies and the length stay as they were, and a block's positions,
