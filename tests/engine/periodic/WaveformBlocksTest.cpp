@@ -132,6 +132,41 @@ TEST(WaveformBlocks, ClockedValuesAreTheOneByOneValuesBitForBit) {
   }
 }
 
+// The block forms count whole periods and quarters by comparison where the
+// plain form divides: a clock a few ulps either side of each edge (the start,
+// every quarter of both periods the clock spans, the end) must land in the
+// same quarter with the same value, for any frequency.
+TEST(WaveformBlocks, TriangleAtEveryQuarterEdgeIsTheOneByOneValue) {
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> audible(1.0, 24000.0);
+  std::vector<double> frequencies = {1000.0, 997.0, 3.0, 20000.0, 48000.0 / 7.0};
+  for (int i = 0; i < 300; ++i) frequencies.push_back(audible(random));
+  for (const VectorPath path : availablePaths()) {
+    for (std::size_t f = 0; f < frequencies.size(); ++f) {
+      const double frequency = frequencies[f];
+      const double period = 1.0 / frequency;
+      // Read on its clock, and behind it as B is.
+      const ClockedShape shape{ClockedWaveform::kTriangle, frequency, period, 0.0,
+                               f % 2 == 0 ? 0.0 : 13.0 / 48000};
+      for (int edge = 0; edge <= 8; ++edge) {
+        const double at = edge * (period / 4.0) + shape.readOffset;
+        double clock = at;
+        for (int step = 0; step < 6; ++step) clock = std::nextafter(clock, -kInf);
+        for (int step = 0; step < 12; ++step, clock = std::nextafter(clock, kInf)) {
+          double fastTriangle = 0.5;
+          double plainTriangle = 0.5;
+          double value = 0.0;
+          clockedValues(path, shape, &clock, &value, 1, fastTriangle);
+          const double expected = oneByOne(shape, clock, plainTriangle);
+          ASSERT_EQ(bitsOf(value), bitsOf(expected))
+              << frequency << " Hz, edge " << edge << ", clock " << clock;
+          ASSERT_EQ(bitsOf(fastTriangle), bitsOf(plainTriangle));
+        }
+      }
+    }
+  }
+}
+
 TEST(SignalClock, ClockValuesAreOneAdditionAfterTheOther) {
   const uint32_t seed = 20240922;
   std::mt19937_64 random(seed);
