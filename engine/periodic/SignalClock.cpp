@@ -12,29 +12,28 @@ namespace {
 // every addition adds the same rounded step: the clock k frames on is
 // clock + k * step, exactly (each of these is a multiple of the ulp within the
 // binade, so neither the product nor the sum rounds). Such a run of frames
-// needs no addition after the other; it ends where the clock would leave the
-// binade or step back by a period.
-struct Run {
-  int32_t frames = 0;
-  double step = 0.0;
-};
+// needs no addition after the other; it ends before the clock would leave the
+// binade or step back by a period, and the frame after it is one addition.
 
-// Shorter runs are not worth finding.
-constexpr int32_t kShortestRun = 8;
+// Runs pay for finding them only where a period spans this many frames.
+constexpr double kFramesForRuns = 16.0;
 
-// What runs within one binade share: its last usable value, the step and its
-// reciprocal (for estimates only). Found once per binade and block.
+// What runs within one binade share: its last value, the step and its
+// reciprocal (for estimates only), and the length of the last run found there.
+// Found once per binade and block.
 struct Binade {
   uint64_t exponentBits = ~uint64_t{0};  // none yet
   bool usable = false;
   double end = 0.0;
   double step = 0.0;
   double inverseStep = 0.0;
+  int32_t lastRun = 0;
 };
 
-void findBinade(double samplePeriod, uint64_t exponentBits, Binade& binade) noexcept {
+[[gnu::always_inline]] inline void findBinade(double samplePeriod, uint64_t exponentBits,
+                                              Binade& binade) noexcept {
+  binade = Binade{};
   binade.exponentBits = exponentBits;
-  binade.usable = false;
   // Subnormal, or too near the top of the range (infinity and NaN included).
   if (exponentBits == 0 || exponentBits >= 0x7FE0000000000000U) return;
   const auto low = std::bit_cast<double>(exponentBits);
@@ -47,24 +46,22 @@ void findBinade(double samplePeriod, uint64_t exponentBits, Binade& binade) noex
   const double step = (low + samplePeriod) - low;
   if (!(step > 0.0)) return;                                // the clock stands still
   if (std::fabs(samplePeriod - step) == 0.5 * ulp) return;  // a tie: it depends on the clock
-  // The last clock a run reaches stays a whole ulp below the binade's end, so
-  // every addition on the way rounds within it.
+  // Every value of a run stays at or below the binade's last double, so each
+  // addition on the way rounds within the binade.
   binade.end = high - ulp;
   binade.step = step;
   binade.inverseStep = 1.0 / step;
   binade.usable = true;
 }
 
-// The estimates come from the reciprocal and may be off by one or two; the
-// exact comparisons settle them (every clock + k * step compared here is exact).
 // A clock between one and two periods visits two binades at most; their
 // findings are kept side by side.
 struct Binades {
   Binade kept[2];
   int next = 0;
 
-  const Binade& of(double samplePeriod, uint64_t exponentBits) noexcept {
-    for (const Binade& binade : kept) {
+  [[gnu::always_inline]] Binade& of(double samplePeriod, uint64_t exponentBits) noexcept {
+    for (Binade& binade : kept) {
       if (binade.exponentBits == exponentBits) return binade;
     }
     Binade& replaced = kept[next];
@@ -74,89 +71,122 @@ struct Binades {
   }
 };
 
-Run runFrom(double clock, double samplePeriod, double period, int32_t limit,
-            Binades& binades) noexcept {
-  if (!(clock > 0.0) || limit < kShortestRun) return {};
-  const uint64_t exponentBits = std::bit_cast<uint64_t>(clock) & 0x7FF0000000000000U;
-  const Binade& binade = binades.of(samplePeriod, exponentBits);
-  if (!binade.usable) return {};
+// A run of `frames` from `clock` fits when its last value stays within the
+// binade and below two periods; the values rise, so every one before it does.
+[[gnu::always_inline]] inline bool fits(double last, const Binade& binade,
+                                        double twoPeriods) noexcept {
+  return last <= binade.end && last < twoPeriods;
+}
+
+[[gnu::always_inline]] inline double lastOfRun(double clock, double step, int32_t frames) noexcept {
+  return clock + static_cast<double>(frames - 1) * step;
+}
+
+// The longest run from `clock` that fits, at most `limit` frames. The
+// estimates come from the reciprocal and may be off by one or two; the exact
+// comparisons settle them (every clock + k * step compared here is exact).
+[[gnu::always_inline]] inline int32_t longestRun(double clock, const Binade& binade,
+                                                 double twoPeriods, int32_t limit) noexcept {
   const double step = binade.step;
   const double end = binade.end;
   const auto most = static_cast<double>(limit);
-
-  // Frames to the end of the binade: clock + frames * step <= end.
-  const double room = (end - clock) * binade.inverseStep;
+  // Within the binade: clock + (frames - 1) * step <= end.
+  const double room = (end - clock) * binade.inverseStep + 1.0;
   double frames = room < most ? static_cast<double>(static_cast<int32_t>(room)) : most;
-  while (frames > 0.0 && clock + frames * step > end) frames -= 1.0;
-  while (frames < most && clock + (frames + 1.0) * step <= end) frames += 1.0;
-  // The clock steps back once an addition reaches two periods: the run ends
-  // with the frame before the first value at or beyond them.
-  if (period != 0.0) {
-    const double twoPeriods = 2.0 * period;
-    const double estimate = (twoPeriods - clock) * binade.inverseStep;
-    double wrap = estimate >= 1.0 ? (estimate < frames ? estimate : frames) : 1.0;  // NaN: 1
-    wrap = static_cast<double>(static_cast<int32_t>(wrap));
-    while (wrap > 1.0 && clock + (wrap - 1.0) * step >= twoPeriods) wrap -= 1.0;
-    while (wrap < frames && clock + wrap * step < twoPeriods) wrap += 1.0;
-    frames = wrap < frames ? wrap : frames;
-  }
-  if (frames < static_cast<double>(kShortestRun)) return {};
-  return {static_cast<int32_t>(frames), step};
+  while (frames > 0.0 && clock + (frames - 1.0) * step > end) frames -= 1.0;
+  while (frames < most && clock + frames * step <= end) frames += 1.0;
+  // Below two periods: clock + (below - 1) * step < twoPeriods.
+  const double estimate = (twoPeriods - clock) * binade.inverseStep;
+  double below = estimate >= 0.0 ? (estimate < frames ? estimate : frames) : 0.0;  // NaN: 0
+  below = static_cast<double>(static_cast<int32_t>(below));
+  while (below > 0.0 && clock + (below - 1.0) * step >= twoPeriods) below -= 1.0;
+  while (below < frames && clock + below * step < twoPeriods) below += 1.0;
+  return static_cast<int32_t>(below < frames ? below : frames);
 }
 
-// One frame after the other until the clock steps back, or leaves its binade
-// with room for a run before it would step back: the events that can make a
-// run possible again. Returns the next frame.
-int32_t stepAlone(double& clock, double samplePeriod, double period, double* clocks, int32_t from,
-                  int32_t frames) noexcept {
-  double c = clock;
-  uint64_t exponentBits = std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U;
-  const double runRoom = 2.0 * period - static_cast<double>(kShortestRun) * samplePeriod;
-  int32_t i = from;
-  while (i < frames) {
-    clocks[i++] = c;
-    const double before = c;
-    c = advanceClock(c, samplePeriod, period);
-    if (!(c > before)) break;
-    const uint64_t bits = std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U;
-    if (bits != exponentBits) {
-      if (c < runRoom) break;
-      exponentBits = bits;
-    }
+// The longest run that fits, found most often without an estimate: a clock
+// that steps back once a period starts each period's run in a binade a little
+// before or after the last one, so the run there is as long as the last, or a
+// frame shorter or longer.
+[[gnu::always_inline]] inline int32_t runFrom(double clock, Binade& binade, double twoPeriods,
+                                              int32_t limit) noexcept {
+  const double step = binade.step;
+  int32_t frames = binade.lastRun < limit ? binade.lastRun : limit;
+  if (frames > 0 && !fits(lastOfRun(clock, step, frames), binade, twoPeriods)) --frames;
+  if (frames > 0 && frames < limit &&
+      fits(lastOfRun(clock, step, frames + 1), binade, twoPeriods)) {
+    ++frames;
   }
-  clock = c;
-  return i;
+  const bool longest =
+      frames > 0 && fits(lastOfRun(clock, step, frames), binade, twoPeriods) &&
+      (frames == limit || !fits(lastOfRun(clock, step, frames + 1), binade, twoPeriods));
+  if (!longest) frames = longestRun(clock, binade, twoPeriods, limit);
+  binade.lastRun = frames;
+  return frames;
 }
 
-}  // namespace
-
-void clockValues(double& clock, double samplePeriod, double period, double* clocks,
-                 int32_t frames) noexcept {
-  // Runs pay for finding them only where a period spans many frames.
-  if (!(std::fabs(period) >= 32.0 * samplePeriod)) {
+// Inlined into each instruction set's function, with everything it calls: the
+// runs' loop vectorises as wide as the set allows, and the render never goes
+// back and forth between code of two sets, which some processors make slow.
+[[gnu::always_inline]] inline void clockBlock(double& clock, double samplePeriod, double period,
+                                              double* clocks, int32_t frames) noexcept {
+  if (!(period >= kFramesForRuns * samplePeriod)) {
     for (int32_t i = 0; i < frames; ++i) {
       clocks[i] = clock;
       clock = advanceClock(clock, samplePeriod, period);
     }
     return;
   }
+  const double twoPeriods = 2.0 * period;
   double c = clock;
   int32_t i = 0;
   Binades binades;
   while (i < frames) {
-    const Run run = runFrom(c, samplePeriod, period, frames - i, binades);
-    if (run.frames == 0) {
-      i = stepAlone(c, samplePeriod, period, clocks, i, frames);
-      continue;
+    if (c > 0.0) {
+      Binade& binade = binades.of(samplePeriod, std::bit_cast<uint64_t>(c) & 0x7FF0000000000000U);
+      const int32_t run = binade.usable ? runFrom(c, binade, twoPeriods, frames - i) : 0;
+      if (run > 0) {
+        const double step = binade.step;
+        double* out = clocks + i;
+        for (int32_t k = 0; k < run; ++k) out[k] = c + static_cast<double>(k) * step;
+        c = advanceClock(out[run - 1], samplePeriod, period);
+        i += run;
+        continue;
+      }
     }
-    double* out = clocks + i;
-    for (int32_t k = 0; k < run.frames; ++k) out[k] = c + static_cast<double>(k) * run.step;
-    // The value the last frame of the run advances to, stepped back if due.
-    c += static_cast<double>(run.frames) * run.step;
-    if (period != 0.0 && c >= 2.0 * period) c -= period;
-    i += run.frames;
+    clocks[i++] = c;
+    c = advanceClock(c, samplePeriod, period);
   }
   clock = c;
+}
+
+void clockBaseline(double& clock, double samplePeriod, double period, double* clocks,
+                   int32_t frames) noexcept {
+  clockBlock(clock, samplePeriod, period, clocks, frames);
+}
+
+#if defined(__x86_64__)
+// AVX2 without FMA: a product and a sum stay two roundings, as on the baseline.
+[[gnu::target("avx2")]] void clockAvx2(double& clock, double samplePeriod, double period,
+                                       double* clocks, int32_t frames) noexcept {
+  clockBlock(clock, samplePeriod, period, clocks, frames);
+}
+#else
+void clockAvx2(double& clock, double samplePeriod, double period, double* clocks,
+               int32_t frames) noexcept {
+  clockBlock(clock, samplePeriod, period, clocks, frames);
+}
+#endif
+
+}  // namespace
+
+void clockValues(VectorPath path, double& clock, double samplePeriod, double period, double* clocks,
+                 int32_t frames) noexcept {
+  if (path == VectorPath::kAvx2 && isAvailable(VectorPath::kAvx2)) {
+    clockAvx2(clock, samplePeriod, period, clocks, frames);
+  } else {
+    clockBaseline(clock, samplePeriod, period, clocks, frames);
+  }
 }
 
 }  // namespace tonvale::periodic

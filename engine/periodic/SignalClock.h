@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/RealtimeSafety.h"
+#include "base/VectorPath.h"
 
 namespace tonvale::periodic {
 
@@ -16,9 +17,10 @@ inline double advanceClock(double clock, double samplePeriod, double period) noe
 }
 
 // The clock values of `frames` frames from `clock`, which advances past them:
-// exactly the values advanceClock gives one frame after the other, most of
-// them computed without waiting for the one before. render thread; wait-free.
-void clockValues(double& clock, double samplePeriod, double period, double* clocks,
+// exactly the values advanceClock gives one frame after the other, on every
+// instruction set, most of them computed without waiting for the one before.
+// render thread; wait-free.
+void clockValues(VectorPath path, double& clock, double samplePeriod, double period, double* clocks,
                  int32_t frames) noexcept TONVALE_NONBLOCKING;
 
 }  // namespace tonvale::periodic

@@ -331,9 +331,13 @@ void ZEBPeriodicSignal::renderClockedPass(const PieceSnapshot& piece, RunningSta
   const SignalSnapshot& a = piece.a;
   const SignalSnapshot& b = piece.b;
   const double T = piece.samplePeriod;
-  if (a.on && !a.playsSine()) periodic::clockValues(state.clock[0], T, a.period, clocksA, frames);
-  if (b.on && !b.playsSine()) periodic::clockValues(state.clock[1], T, b.period, clocksB, frames);
   const VectorPath path = widestVectorPath();
+  if (a.on && !a.playsSine()) {
+    periodic::clockValues(path, state.clock[0], T, a.period, clocksA, frames);
+  }
+  if (b.on && !b.playsSine()) {
+    periodic::clockValues(path, state.clock[1], T, b.period, clocksB, frames);
+  }
   if (a.playsClocked()) {
     periodic::clockedValues(path, clockedShape(a), clocksA, valuesA, frames, state.triangle[0]);
   }

@@ -172,6 +172,7 @@ TEST(SignalClock, ClockValuesAreOneAdditionAfterTheOther) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double rates[] = {8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 768000.0};
+  const std::vector<VectorPath> paths = availablePaths();
   for (int trial = 0; trial < 3000; ++trial) {
     const double rate = rates[trial % 6];
     // Low frequencies give long runs, whole ones exact steps; some run backward.
@@ -182,12 +183,15 @@ TEST(SignalClock, ClockValuesAreOneAdditionAfterTheOther) {
     if (trial % 7 == 0) start = -unit(random) * period;  // B's clock after a start
     if (trial % 11 == 0) start = unit(random) * 100.0;   // far past its period
     if (trial % 13 == 0) start = 0.0;
-    const auto frames = static_cast<int32_t>(1 + unit(random) * 2047);
+    // Up to a whole render block, over many periods.
+    const auto frames = static_cast<int32_t>(1 + unit(random) * 4095);
+    const VectorPath path = paths[static_cast<std::size_t>(trial) % paths.size()];
     SCOPED_TRACE("trial " + std::to_string(trial) + ": " + std::to_string(frequency) + " Hz at " +
-                 std::to_string(rate) + ", from " + std::to_string(start));
+                 std::to_string(rate) + ", from " + std::to_string(start) +
+                 (path == VectorPath::kAvx2 ? ", AVX2" : ""));
     std::vector<double> fast(static_cast<std::size_t>(frames));
     double fastClock = start;
-    clockValues(fastClock, 1.0 / rate, period, fast.data(), frames);
+    clockValues(path, fastClock, 1.0 / rate, period, fast.data(), frames);
     double plainClock = start;
     for (int32_t i = 0; i < frames; ++i) {
       ASSERT_EQ(bitsOf(fast[static_cast<std::size_t>(i)]), bitsOf(plainClock)) << "frame " << i;
@@ -197,15 +201,17 @@ TEST(SignalClock, ClockValuesAreOneAdditionAfterTheOther) {
   }
   // A sample period halfway between two multiples of the clock's ulp: each
   // addition rounds to even, so the step depends on the clock.
-  for (const double halves : {0.5, 1.5, 2.5}) {
-    const double samplePeriod = halves * 0x1p-52;
-    std::vector<double> fast(300);
-    double fastClock = 1.0;
-    clockValues(fastClock, samplePeriod, 1e9, fast.data(), 300);
-    double plainClock = 1.0;
-    for (std::size_t i = 0; i < fast.size(); ++i) {
-      ASSERT_EQ(bitsOf(fast[i]), bitsOf(plainClock)) << halves << " half ulps, frame " << i;
-      plainClock = advanceClock(plainClock, samplePeriod, 1e9);
+  for (const VectorPath path : paths) {
+    for (const double halves : {0.5, 1.5, 2.5}) {
+      const double samplePeriod = halves * 0x1p-52;
+      std::vector<double> fast(300);
+      double fastClock = 1.0;
+      clockValues(path, fastClock, samplePeriod, 1e9, fast.data(), 300);
+      double plainClock = 1.0;
+      for (std::size_t i = 0; i < fast.size(); ++i) {
+        ASSERT_EQ(bitsOf(fast[i]), bitsOf(plainClock)) << halves << " half ulps, frame " << i;
+        plainClock = advanceClock(plainClock, samplePeriod, 1e9);
+      }
     }
   }
 }
