@@ -142,7 +142,8 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   AudioFileWriter writer(output);
   RenderProgress progress(output.frames, options.sampleRate, !options.quiet);
   std::vector<int32_t> interleaved(std::size_t{2} * kBlockFrames);
-  for (int64_t done = 0; done < output.frames && !stopRequested();) {
+  StopPolling stopPolling;
+  for (int64_t done = 0; done < output.frames && !stopPolling.stopRequested();) {
     const auto frames =
         static_cast<uint32_t>(std::min<int64_t>(kBlockFrames, output.frames - done));
     const int32_t* channel1 = nullptr;

@@ -45,6 +45,15 @@ bool stopRequested() {
   return stopSignal != 0;
 }
 
+bool StopPolling::stopRequested() {
+  constexpr auto kInterval = std::chrono::milliseconds(5);
+  if (stopSignal != 0) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextRead_) return false;
+  nextRead_ = now + kInterval;
+  return cli::stopRequested();
+}
+
 int stopRequestDescriptor() {
   return stopDescriptor;
 }

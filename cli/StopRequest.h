@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace tonvale::cli {
@@ -16,6 +17,16 @@ namespace tonvale::cli {
 void watchForStopRequest();
 // Whether a stop has arrived; never blocks. Once true, stays true.
 bool stopRequested();
+// For a loop that asks once a block: the descriptor is read at most once every
+// few milliseconds, since each read is a system call, which a fast render would
+// make thousands of times a second. A stop is still seen within that time.
+class StopPolling {
+ public:
+  bool stopRequested();
+
+ private:
+  std::chrono::steady_clock::time_point nextRead_{};
+};
 // Readable once a stop has arrived (for poll); -1 when not watching.
 int stopRequestDescriptor();
 // The signal that asked for the stop ("SIGINT"), and the exit status it
