@@ -22,7 +22,7 @@ build=${TONVALE_BUILD_DIR:-build/release}
 tonvale="$build/app/tonvale"
 runs=3
 cpu=""
-signals="sine,rect,triangle,saw,white,pink,logsweep"
+signals="sine,rect,triangle,saw,white,pink,logsweep,linsweep"
 wav=0
 while [[ $# -gt 0 ]]; do
   case $1 in
@@ -79,13 +79,15 @@ SIGNALS = {  # name: (tonvale options, sox synth, GStreamer wave or None)
     "pink": ("pink noise", ["--noise", "random", "--noise-filter", "pink", "--noise-level", "200"],
              ["pinknoise"], "pink-noise"),
     "logsweep": ("log sweep 20 Hz-20 kHz", None, ["sine", "20/20000"], None),
+    "linsweep": ("linear sweep 20 Hz-20 kHz", None, ["sine", "20:20000"], None),
 }
 
 
 def tonvale_command(name, seconds, frames, target):
     options = SIGNALS[name][1]
     if options is None:  # the sweep spans the whole render, as sox's does
-        options = ["--sweep", "--sweep-type", "log", "--sweep-from", "20", "--sweep-to", "20000",
+        kind = "log" if name == "logsweep" else "lin"
+        options = ["--sweep", "--sweep-type", kind, "--sweep-from", "20", "--sweep-to", "20000",
                    "--sweep-seconds", str(seconds), "--sweep-level", "200"]
     out = ["-", "--format", "pcm32"] if target is None else [target, "--format", "float"]
     return [tonvale, "render", *out, "--rate", str(rate), "--frames", str(frames), *options]
