@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "base/LeadingNumber.h"
 #include "base/SaturatingConversion.h"
 
 namespace tonvale {
@@ -13,9 +14,6 @@ namespace {
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 std::string_view skipBlanks(std::string_view text) {
   size_t i = 0;
@@ -23,37 +21,10 @@ std::string_view skipBlanks(std::string_view text) {
   return text.substr(i);
 }
 
-// The number a text starts with, after blanks: its digits, with a fraction and
-// an exponent when `allowFraction`, without the sign, which goes to `negative`.
-// Empty when the text does not start with a number.
-std::string_view leadingNumber(std::string_view text, bool allowFraction, bool& negative) {
-  text = skipBlanks(text);
-  size_t i = 0;
-  negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const size_t start = i;
-  while (i < text.size() && isDigit(text[i])) ++i;
-  size_t digits = i - start;
-  if (allowFraction && i < text.size() && text[i] == '.') {
-    size_t end = i + 1;
-    while (end < text.size() && isDigit(text[end])) ++end;
-    digits += end - i - 1;
-    if (digits > 0) i = end;
-  }
-  if (digits == 0) return {};
-  if (allowFraction && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t end = i + 1;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
-    const size_t exponentStart = end;
-    while (end < text.size() && isDigit(text[end])) ++end;
-    if (end > exponentStart) i = end;  // "2e" is the number 2 followed by text
-  }
-  return text.substr(start, i - start);
-}
-
 int32_t integerFromText(std::string_view text) {
-  bool negative = false;
-  const std::string_view digits = leadingNumber(text, false, negative);
+  const LeadingNumber number = scanLeadingNumber(text, false);
+  const std::string_view digits = number.integerDigits;
+  const bool negative = number.negative;
   // Accumulate in int64 and stop growing once past the int32 range: saturation.
   int64_t magnitude = 0;
   for (char c : digits) {
@@ -66,43 +37,19 @@ int32_t integerFromText(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-// Whether a number (digits, a fraction, an exponent) is below 1 in magnitude:
-// the place of its first significant digit plus its exponent is negative. Only
-// asked of a number beyond the range of a double, which is either far below 1
-// ("0.000...1", "1e-400") or far above it, so the exponent may saturate.
-bool isBelowOne(std::string_view number) {
-  const size_t exponentMark = number.find_first_of("eE");
-  const std::string_view mantissa = number.substr(0, exponentMark);
-  int64_t exponent = 0;
-  if (exponentMark != std::string_view::npos) {
-    std::string_view digits = number.substr(exponentMark + 1);
-    const bool negative = !digits.empty() && digits[0] == '-';
-    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
-    for (char c : digits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), int64_t{1} << 40);
-    if (negative) exponent = -exponent;
-  }
-  const size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const size_t first = mantissa.find_first_not_of("0.");
-  if (first == std::string_view::npos) return true;  // all zeros
-  // The place of the first significant digit: 0 for units, -1 for tenths.
-  const int64_t place = first < point ? static_cast<int64_t>(point - first) - 1
-                                      : -static_cast<int64_t>(first - point);
-  return place + exponent < 0;
-}
-
 double doubleFromText(std::string_view text) {
-  bool negative = false;
-  const std::string_view number = leadingNumber(text, true, negative);
-  if (number.empty()) return 0.0;
+  const LeadingNumber number = scanLeadingNumber(text, true);
+  if (number.text.empty()) return 0.0;
   double value = 0.0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  const auto result =
+      std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     // from_chars leaves the value alone here; the digits say which way it fell.
-    value = isBelowOne(number) ? 0.0 : std::numeric_limits<double>::infinity();
+    value = isAboveDoubleRange(number) ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc()) {
     return 0.0;
   }
-  return negative ? -value : value;
+  return number.negative ? -value : value;
 }
 
 // Beyond the float range a plain cast is undefined; the store reads infinity.
