@@ -10,12 +10,20 @@
 # differs, or with --strict if any byte does.
 set -euo pipefail
 strict=0
-if [[ ${1:-} == --strict ]]; then
-  strict=1
-  shift
+binaries=()
+for argument in "$@"; do
+  case $argument in
+    --strict) strict=1 ;;
+    -*) echo "compare: unknown option $argument" >&2; exit 2 ;;
+    *) binaries+=("$argument") ;;
+  esac
+done
+if [[ ${#binaries[@]} -ne 2 ]]; then
+  echo "usage: $0 [--strict] OLD_TONVALE NEW_TONVALE" >&2
+  exit 2
 fi
-old=$1
-new=$2
+old=${binaries[0]}
+new=${binaries[1]}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
