@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "audio/backend/OutputConversion.h"
+#include "audio/backend/DeviceSampleConversion.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -53,8 +53,6 @@ constexpr std::chrono::milliseconds kWatchInterval{100};
 constexpr double kLongestDrainSeconds = 2.0;
 // The longest the main thread waits for a dead JACK server's stream to close.
 constexpr std::chrono::milliseconds kTeardownLimit{500};
-
-enum class DeviceFormat { float32, int32, int16 };
 
 PaSampleFormat paFormat(DeviceFormat format) {
   switch (format) {
@@ -420,17 +418,11 @@ class PortAudioOutputUnit : public OutputUnit {
     return paContinue;
   }
 
-  uint32_t convert(const int32_t* samples, void* channel, uint32_t offset,
-                   uint32_t frames) const noexcept {
-    switch (format_) {
-      case DeviceFormat::float32:
-        return convertToFloat(samples, static_cast<float*>(channel) + offset, frames);
-      case DeviceFormat::int32:
-        return convertToInteger(samples, static_cast<int32_t*>(channel) + offset, frames);
-      case DeviceFormat::int16:
-        return convertToInteger(samples, static_cast<int16_t*>(channel) + offset, frames);
-    }
-    return 0;
+  uint64_t convert(const int32_t* samples, void* channel, uint32_t offset,
+                   uint32_t frames) const noexcept TONVALE_NONBLOCKING {
+    auto* const at =
+        static_cast<unsigned char*>(channel) + std::size_t{offset} * bytesPerDeviceSample(format_);
+    return convertForDevice(format_, samples, frames, at);
   }
 
   // Any thread; tells the main thread once that the output is gone.
