@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "audio/backend/DeviceSampleConversion.h"
+#include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -227,51 +228,35 @@ class PortAudioSession : public AudioSession {
 };
 
 // The unit: one PortAudio stream.
-class PortAudioOutputUnit : public OutputUnit {
+class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
  public:
   PortAudioOutputUnit(PortAudioBackend& backend, PortAudioSession& session)
       : backend_(backend), session_(session) {}
   ~PortAudioOutputUnit() override {
-    if (!disposed_) dispose();
+    if (!disposed()) dispose();
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
   PortAudioOutputUnit(const PortAudioOutputUnit&) = delete;
   PortAudioOutputUnit& operator=(const PortAudioOutputUnit&) = delete;
 
-  OSStatus setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 1) return kAudioUnitInvalidProperty;
-    return enable == 0 ? kNoErr : kAudioUnitInvalidProperty;  // the stream only plays
-  }
-  OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
-                             const AURenderCallbackStruct& callback) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
-    callback_ = callback;
-    return kNoErr;
-  }
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    if (disposed()) return kAudioUnitDisposed;
+    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
     double rate = 0.0;
     const OSStatus status = session_.currentHardwareSampleRate(rate);
     if (status != kNoErr) return status;
     format = canonicalOutputFormat(rate);
     return kNoErr;
   }
-  OSStatus setStreamFormat(AudioUnitScope /*scope*/, uint32_t /*element*/,
-                           const CAStreamBasicDescription& /*format*/) override {
-    return disposed_ ? kAudioUnitDisposed : kAudioUnitInvalidProperty;
-  }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     frames = backend_.framesPerBuffer_;
     return kNoErr;
   }
 
   OSStatus initialize() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ != nullptr) return kNoErr;
     PortAudioSession::Resolution resolution;
     const OSStatus status = session_.resolve(resolution);
@@ -304,7 +289,7 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
   OSStatus start() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ == nullptr) return kAudioUnitNotInitialized;
     if (!session_.active()) return kAudioSessionNotActiveError;
     if (started_) return kNoErr;
@@ -321,7 +306,7 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
   OSStatus stop() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ == nullptr || !started_) return kNoErr;
     stopping_.store(true);
     stopWatch();
@@ -332,22 +317,6 @@ class PortAudioOutputUnit : public OutputUnit {
     waitUntilPlayed();
     const PaError error = Pa_StopStream(stream_);
     return error == paNoError ? kNoErr : error;
-  }
-
-  OSStatus dispose() override {
-    if (disposed_) return kAudioUnitDisposed;
-    stopping_.store(true);
-    stopWatch();
-    started_ = false;
-    const PaError error = closeStream();
-    disposed_ = true;
-    return error == paNoError ? kNoErr : error;
-  }
-
-  OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/,
-                  AudioBufferList* /*data*/) noexcept override {
-    return kAudioUnitInvalidProperty;  // nothing is captured
   }
 
   std::optional<OutputInUse> outputInUse() const {
@@ -366,6 +335,14 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
  private:
+  OSStatus release() override {
+    stopping_.store(true);
+    stopWatch();
+    started_ = false;
+    const PaError error = closeStream();
+    return error == paNoError ? kNoErr : error;
+  }
+
   // The render thread's entry from PortAudio.
   static int streamCallback(const void* /*input*/, void* output, unsigned long frameCount,
                             const PaStreamCallbackTimeInfo* timeInfo,
@@ -387,6 +364,7 @@ class PortAudioOutputUnit : public OutputUnit {
     }
     const double dacTime = timeInfo != nullptr ? timeInfo->outputBufferDacTime : 0.0;
     const auto capacity = static_cast<uint32_t>(channel1_.size());
+    const AURenderCallbackStruct& callback = renderCallback();
     uint64_t clipped = 0;
     for (uint32_t done = 0; done < frameCount;) {
       const uint32_t frames = std::min(frameCount - done, capacity);
@@ -398,8 +376,8 @@ class PortAudioOutputUnit : public OutputUnit {
       timeStamp.sampleTime = static_cast<double>(framesRendered_);
       timeStamp.hostTime = dacTime + done / rate_;
       const OSStatus status =
-          callback_.inputProc != nullptr
-              ? callback_.inputProc(callback_.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
+          callback.inputProc != nullptr
+              ? callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
               : kAudioUnitNotInitialized;
       if (status != kNoErr) {
         std::fill_n(channel1_.data(), frames, 0);
@@ -509,13 +487,11 @@ class PortAudioOutputUnit : public OutputUnit {
 
   PortAudioBackend& backend_;
   PortAudioSession& session_;
-  AURenderCallbackStruct callback_;
   PaStream* stream_ = nullptr;
   DeviceFormat format_ = DeviceFormat::float32;
   double rate_ = 48000.0;
   bool jack_ = false;
   bool started_ = false;
-  bool disposed_ = false;
   OutputInUse inUse_;
 
   // render thread's own
