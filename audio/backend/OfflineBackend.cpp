@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "audio/backend/PlaybackOnlyOutputUnit.h"
+
 namespace tonvale {
 
 class OfflineBackend::Session : public AudioSession {
@@ -60,7 +62,7 @@ class OfflineBackend::Session : public AudioSession {
   double rate_ = 48000.0;
 };
 
-class OfflineOutputUnit : public OutputUnit {
+class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
  public:
   explicit OfflineOutputUnit(OfflineBackend& backend) : backend_(backend) {}
   ~OfflineOutputUnit() override {
@@ -69,37 +71,20 @@ class OfflineOutputUnit : public OutputUnit {
   OfflineOutputUnit(const OfflineOutputUnit&) = delete;
   OfflineOutputUnit& operator=(const OfflineOutputUnit&) = delete;
 
-  OSStatus setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 1) return kAudioUnitInvalidProperty;
-    // There is nothing to capture.
-    return enable == 0 ? kNoErr : kAudioUnitInvalidProperty;
-  }
-  OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
-                             const AURenderCallbackStruct& callback) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
-    callback_ = callback;
-    return kNoErr;
-  }
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    if (disposed()) return kAudioUnitDisposed;
+    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
     format = canonicalOutputFormat(backend_.session_->rate());
     return kNoErr;
   }
-  OSStatus setStreamFormat(AudioUnitScope /*scope*/, uint32_t /*element*/,
-                           const CAStreamBasicDescription& /*format*/) override {
-    return disposed_ ? kAudioUnitDisposed : kAudioUnitInvalidProperty;
-  }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     frames = backend_.maximumFramesPerSlice_;
     return kNoErr;
   }
   OSStatus initialize() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (!backend_.session_->initialized()) return kAudioSessionNotInitialized;
     const std::size_t frames = backend_.maximumFramesPerSlice_;
     channel1_.assign(frames, 0);
@@ -108,36 +93,26 @@ class OfflineOutputUnit : public OutputUnit {
     return kNoErr;
   }
   OSStatus start() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (!initialized_) return kAudioUnitNotInitialized;
     if (!backend_.session_->active()) return kAudioSessionNotActiveError;
     started_ = true;
     return kNoErr;
   }
   OSStatus stop() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     started_ = false;
     return kNoErr;
-  }
-  OSStatus dispose() override {
-    if (disposed_) return kAudioUnitDisposed;
-    disposed_ = true;
-    started_ = false;
-    return kNoErr;
-  }
-  OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/,
-                  AudioBufferList* /*data*/) noexcept override {
-    return kAudioUnitInvalidProperty;  // no input
   }
 
   OSStatus pull(uint32_t frames, const int32_t*& channel1,
                 const int32_t*& channel2) noexcept TONVALE_NONBLOCKING {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (!initialized_) return kAudioUnitNotInitialized;
     if (!started_) return kAudioSessionNotActiveError;
     if (frames > channel1_.size()) return kAudioUnitInvalidProperty;
-    if (callback_.inputProc == nullptr) return kAudioUnitNotInitialized;
+    const AURenderCallbackStruct& callback = renderCallback();
+    if (callback.inputProc == nullptr) return kAudioUnitNotInitialized;
     buffers_[0] = {1, frames * 4, channel1_.data()};
     buffers_[1] = {1, frames * 4, channel2_.data()};
     AudioBufferList list{2, buffers_};
@@ -146,7 +121,7 @@ class OfflineOutputUnit : public OutputUnit {
     timeStamp.sampleTime = static_cast<double>(framesRendered_);
     timeStamp.hostTime = timeStamp.sampleTime / backend_.session_->rate();
     const OSStatus status =
-        callback_.inputProc(callback_.inputProcRefCon, &flags, &timeStamp, 0, frames, &list);
+        callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list);
     if (status != kNoErr) return status;
     framesRendered_ += frames;
     channel1 = channel1_.data();
@@ -155,8 +130,12 @@ class OfflineOutputUnit : public OutputUnit {
   }
 
  private:
+  OSStatus release() override {
+    started_ = false;
+    return kNoErr;
+  }
+
   OfflineBackend& backend_;
-  AURenderCallbackStruct callback_;
   std::vector<int32_t> channel1_;
   std::vector<int32_t> channel2_;
   AudioBuffer buffers_[2];
@@ -164,7 +143,6 @@ class OfflineOutputUnit : public OutputUnit {
   bool initialized_ = false;
   // Started and stopped on the main thread while a renderer may be pulling.
   std::atomic<bool> started_{false};
-  bool disposed_ = false;
 };
 
 OfflineBackend::OfflineBackend(uint32_t maximumFramesPerSlice)

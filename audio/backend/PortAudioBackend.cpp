@@ -14,7 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "audio/backend/OutputConversion.h"
+#include "audio/backend/DeviceSampleConversion.h"
+#include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -53,8 +54,6 @@ constexpr std::chrono::milliseconds kWatchInterval{100};
 constexpr double kLongestDrainSeconds = 2.0;
 // The longest the main thread waits for a dead JACK server's stream to close.
 constexpr std::chrono::milliseconds kTeardownLimit{500};
-
-enum class DeviceFormat { float32, int32, int16 };
 
 PaSampleFormat paFormat(DeviceFormat format) {
   switch (format) {
@@ -229,51 +228,35 @@ class PortAudioSession : public AudioSession {
 };
 
 // The unit: one PortAudio stream.
-class PortAudioOutputUnit : public OutputUnit {
+class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
  public:
   PortAudioOutputUnit(PortAudioBackend& backend, PortAudioSession& session)
       : backend_(backend), session_(session) {}
   ~PortAudioOutputUnit() override {
-    if (!disposed_) dispose();
+    if (!disposed()) dispose();
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
   PortAudioOutputUnit(const PortAudioOutputUnit&) = delete;
   PortAudioOutputUnit& operator=(const PortAudioOutputUnit&) = delete;
 
-  OSStatus setEnableIO(AudioUnitScope scope, uint32_t element, uint32_t enable) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 1) return kAudioUnitInvalidProperty;
-    return enable == 0 ? kNoErr : kAudioUnitInvalidProperty;  // the stream only plays
-  }
-  OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
-                             const AURenderCallbackStruct& callback) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
-    callback_ = callback;
-    return kNoErr;
-  }
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed_) return kAudioUnitDisposed;
-    if (scope != AudioUnitScope::input || element != 0) return kAudioUnitInvalidProperty;
+    if (disposed()) return kAudioUnitDisposed;
+    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
     double rate = 0.0;
     const OSStatus status = session_.currentHardwareSampleRate(rate);
     if (status != kNoErr) return status;
     format = canonicalOutputFormat(rate);
     return kNoErr;
   }
-  OSStatus setStreamFormat(AudioUnitScope /*scope*/, uint32_t /*element*/,
-                           const CAStreamBasicDescription& /*format*/) override {
-    return disposed_ ? kAudioUnitDisposed : kAudioUnitInvalidProperty;
-  }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     frames = backend_.framesPerBuffer_;
     return kNoErr;
   }
 
   OSStatus initialize() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ != nullptr) return kNoErr;
     PortAudioSession::Resolution resolution;
     const OSStatus status = session_.resolve(resolution);
@@ -306,7 +289,7 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
   OSStatus start() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ == nullptr) return kAudioUnitNotInitialized;
     if (!session_.active()) return kAudioSessionNotActiveError;
     if (started_) return kNoErr;
@@ -323,7 +306,7 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
   OSStatus stop() override {
-    if (disposed_) return kAudioUnitDisposed;
+    if (disposed()) return kAudioUnitDisposed;
     if (stream_ == nullptr || !started_) return kNoErr;
     stopping_.store(true);
     stopWatch();
@@ -334,22 +317,6 @@ class PortAudioOutputUnit : public OutputUnit {
     waitUntilPlayed();
     const PaError error = Pa_StopStream(stream_);
     return error == paNoError ? kNoErr : error;
-  }
-
-  OSStatus dispose() override {
-    if (disposed_) return kAudioUnitDisposed;
-    stopping_.store(true);
-    stopWatch();
-    started_ = false;
-    const PaError error = closeStream();
-    disposed_ = true;
-    return error == paNoError ? kNoErr : error;
-  }
-
-  OSStatus render(AudioUnitRenderActionFlags* /*actionFlags*/, const AudioTimeStamp* /*timeStamp*/,
-                  uint32_t /*bus*/, uint32_t /*frames*/,
-                  AudioBufferList* /*data*/) noexcept override {
-    return kAudioUnitInvalidProperty;  // nothing is captured
   }
 
   std::optional<OutputInUse> outputInUse() const {
@@ -368,6 +335,14 @@ class PortAudioOutputUnit : public OutputUnit {
   }
 
  private:
+  OSStatus release() override {
+    stopping_.store(true);
+    stopWatch();
+    started_ = false;
+    const PaError error = closeStream();
+    return error == paNoError ? kNoErr : error;
+  }
+
   // The render thread's entry from PortAudio.
   static int streamCallback(const void* /*input*/, void* output, unsigned long frameCount,
                             const PaStreamCallbackTimeInfo* timeInfo,
@@ -389,6 +364,7 @@ class PortAudioOutputUnit : public OutputUnit {
     }
     const double dacTime = timeInfo != nullptr ? timeInfo->outputBufferDacTime : 0.0;
     const auto capacity = static_cast<uint32_t>(channel1_.size());
+    const AURenderCallbackStruct& callback = renderCallback();
     uint64_t clipped = 0;
     for (uint32_t done = 0; done < frameCount;) {
       const uint32_t frames = std::min(frameCount - done, capacity);
@@ -400,8 +376,8 @@ class PortAudioOutputUnit : public OutputUnit {
       timeStamp.sampleTime = static_cast<double>(framesRendered_);
       timeStamp.hostTime = dacTime + done / rate_;
       const OSStatus status =
-          callback_.inputProc != nullptr
-              ? callback_.inputProc(callback_.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
+          callback.inputProc != nullptr
+              ? callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
               : kAudioUnitNotInitialized;
       if (status != kNoErr) {
         std::fill_n(channel1_.data(), frames, 0);
@@ -420,17 +396,11 @@ class PortAudioOutputUnit : public OutputUnit {
     return paContinue;
   }
 
-  uint32_t convert(const int32_t* samples, void* channel, uint32_t offset,
-                   uint32_t frames) const noexcept {
-    switch (format_) {
-      case DeviceFormat::float32:
-        return convertToFloat(samples, static_cast<float*>(channel) + offset, frames);
-      case DeviceFormat::int32:
-        return convertToInteger(samples, static_cast<int32_t*>(channel) + offset, frames);
-      case DeviceFormat::int16:
-        return convertToInteger(samples, static_cast<int16_t*>(channel) + offset, frames);
-    }
-    return 0;
+  uint64_t convert(const int32_t* samples, void* channel, uint32_t offset,
+                   uint32_t frames) const noexcept TONVALE_NONBLOCKING {
+    auto* const at =
+        static_cast<unsigned char*>(channel) + std::size_t{offset} * bytesPerDeviceSample(format_);
+    return convertForDevice(format_, samples, frames, at);
   }
 
   // Any thread; tells the main thread once that the output is gone.
@@ -517,13 +487,11 @@ class PortAudioOutputUnit : public OutputUnit {
 
   PortAudioBackend& backend_;
   PortAudioSession& session_;
-  AURenderCallbackStruct callback_;
   PaStream* stream_ = nullptr;
   DeviceFormat format_ = DeviceFormat::float32;
   double rate_ = 48000.0;
   bool jack_ = false;
   bool started_ = false;
-  bool disposed_ = false;
   OutputInUse inUse_;
 
   // render thread's own
