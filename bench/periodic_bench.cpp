@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/TwoPi.h"
+#include "engine/periodic/SignalClock.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 namespace {
@@ -58,6 +59,40 @@ void bareSineLoop(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A clocked waveform's clock values alone, one render block at a time, beside
+// the one-addition-after-the-other loop they reproduce. args: frequency in Hz,
+// path (-1 the plain loop, 0 baseline, 1 AVX2).
+void signalClock(benchmark::State& state) {
+  const auto frequency = static_cast<double>(state.range(0));
+  const auto path = static_cast<int>(state.range(1));
+  if (path >= 0 && !tonvale::isAvailable(static_cast<tonvale::VectorPath>(path))) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  constexpr int32_t kBlock = 4096;
+  const double samplePeriod = 1.0 / 48000.0;
+  const double period = 1.0 / frequency;
+  std::vector<double> clocks(kBlock);
+  double clock = period;
+  for (auto _ : state) {
+    if (path < 0) {
+      for (int32_t i = 0; i < kBlock; ++i) {
+        clocks[static_cast<std::size_t>(i)] = clock;
+        clock = tonvale::periodic::advanceClock(clock, samplePeriod, period);
+      }
+    } else {
+      tonvale::periodic::clockValues(static_cast<tonvale::VectorPath>(path), clock, samplePeriod,
+                                     period, clocks.data(), kBlock);
+    }
+    benchmark::DoNotOptimize(clocks.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlock);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBlock) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(fillPeriodic, sine, ZEBPeriodicSignal::kSine, -1);
@@ -70,3 +105,4 @@ BENCHMARK_CAPTURE(fillPeriodic, sine_plus_triangle, ZEBPeriodicSignal::kSine,
 BENCHMARK_CAPTURE(fillPeriodic, rectangle_plus_sawtooth, ZEBPeriodicSignal::kRectangle,
                   ZEBPeriodicSignal::kSawtooth);
 BENCHMARK(bareSineLoop);
+BENCHMARK(signalClock)->ArgNames({"hz", "path"})->ArgsProduct({{50, 997, 1503, 5000}, {-1, 0, 1}});
