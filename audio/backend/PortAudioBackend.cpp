@@ -327,20 +327,23 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   // Closes the stream before PortAudio's device list is taken afresh; false
   // when it cannot be closed (a JACK server that died).
   bool abandonStream() {
-    stopping_.store(true);
-    stopWatch();
-    started_ = false;
-    closeStream();
+    shutDownStream();
     return !(lost_.load() && jack_);
   }
 
  private:
   OSStatus release() override {
+    const PaError error = shutDownStream();
+    return error == paNoError ? kNoErr : error;
+  }
+
+  // Stops watching and closes the stream, telling the finished callback that
+  // the end is asked for rather than a loss.
+  PaError shutDownStream() {
     stopping_.store(true);
     stopWatch();
     started_ = false;
-    const PaError error = closeStream();
-    return error == paNoError ? kNoErr : error;
+    return closeStream();
   }
 
   // The render thread's entry from PortAudio.
