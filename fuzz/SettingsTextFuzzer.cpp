@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/StrtodReference.h"
 #include "platform/settings/SettingsValue.h"
 
 using tonvale::fuzz::require;
@@ -20,18 +21,6 @@ int32_t clampToInt32(long long value) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
-}
-
-// Whether strtod would read a name or a hexadecimal number here, which the
-// reader takes for text.
-bool startsWithWhatTheReaderRefuses(const std::string& text) {
-  size_t i = text.find_first_not_of(" \t\n\v\f\r");
-  if (i == std::string::npos) return false;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  if (i >= text.size()) return false;
-  const char c = text[i];
-  if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return true;
-  return c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X');
 }
 
 float floatOf(double value) {
@@ -53,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(tonvale::settingsInteger(value) == clampToInt32(integer),
           "the integer reading differs from strtoll");
 
-  const float expected =
-      startsWithWhatTheReaderRefuses(text) ? 0.0f : floatOf(std::strtod(text.c_str(), nullptr));
+  const float expected = tonvale::fuzz::startsWithWhatTheReadersRefuse(text)
+                             ? 0.0f
+                             : floatOf(std::strtod(text.c_str(), nullptr));
   require(tonvale::settingsFloat(value) == expected, "the float reading differs from strtod");
 
   (void)tonvale::settingsBool(value);

@@ -12,23 +12,12 @@
 
 #include "base/SaturatingConversion.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/StrtodReference.h"
 #include "ui/controls/TextNumber.h"
 
 using tonvale::fuzz::require;
 
 namespace {
-
-// Whether strtod would read a name or a hexadecimal number here, which the
-// reader takes for text.
-bool startsWithWhatTheReaderRefuses(const std::string& text) {
-  size_t i = text.find_first_not_of(" \t\n\v\f\r");
-  if (i == std::string::npos) return false;
-  if (text[i] == '+' || text[i] == '-') ++i;
-  if (i >= text.size()) return false;
-  const char c = text[i];
-  if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return true;
-  return c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X');
-}
 
 double clampToFinite(double value) {
   constexpr double kLargest = std::numeric_limits<double>::max();
@@ -52,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(std::isfinite(read), "a reading is not finite");
 
   double expected = 0.0;
-  if (!startsWithWhatTheReaderRefuses(text)) {
+  if (!tonvale::fuzz::startsWithWhatTheReadersRefuse(text)) {
     expected = clampToFinite(std::strtod(text.c_str(), nullptr));
   }
   const bool tooSmallForANormal = std::fpclassify(expected) == FP_SUBNORMAL;
