@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/FlushDenormals.h"
+#include "bench/NanosecondsPer.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 namespace {
@@ -44,10 +45,7 @@ void fillSine(benchmark::State& state, Glide glide, bool flush) {
     benchmark::DoNotOptimize(left.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kFrames);
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  tonvale::bench::reportNanosecondsPer(state, "ns_per_frame", kFrames);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/NanosecondsPer.h"
 #include "engine/TwoPi.h"
 #include "engine/periodic/SignalClock.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
@@ -34,11 +35,7 @@ void fillPeriodic(benchmark::State& state, int32_t waveformA, int32_t waveformB)
     benchmark::DoNotOptimize(left.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kFrames);
-  // ns per stereo frame: the reciprocal of the frames per second reported
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  tonvale::bench::reportNanosecondsPer(state, "ns_per_frame", kFrames);
 }
 
 void bareSineLoop(benchmark::State& state) {
@@ -53,10 +50,7 @@ void bareSineLoop(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(left.data());
   }
-  state.SetItemsProcessed(state.iterations() * kFrames);
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kFrames) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  tonvale::bench::reportNanosecondsPer(state, "ns_per_frame", kFrames);
 }
 
 // A clocked waveform's clock values alone, one render block at a time, beside
@@ -87,10 +81,7 @@ void signalClock(benchmark::State& state) {
     benchmark::DoNotOptimize(clocks.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBlock);
-  state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kBlock) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  tonvale::bench::reportNanosecondsPer(state, "ns_per_frame", kBlock);
 }
 
 }  // namespace

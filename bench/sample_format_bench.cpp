@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/SampleFormatConversion.h"
+#include "bench/NanosecondsPer.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ std::vector<int32_t> testBlock() {
 }
 
 void setCounters(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSamples));
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(kSamples) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  tonvale::bench::reportNanosecondsPer(state, "ns_per_sample", static_cast<int64_t>(kSamples));
 }
 
 // The writer's loops before the block conversions.
