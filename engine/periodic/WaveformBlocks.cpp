@@ -136,8 +136,9 @@ struct OutsideFlag {
 
 // For clocks read between 0 and two periods, the common case: the whole
 // periods and quarters are counted against `whole` instead of divided out, and
-// each count picks its term. A frame outside (0, whole.two) fails the block as
-// well, for the dividing form to take. Where the quarter's quotient truncates
+// each count picks its term. A frame outside (0, whole.two) fails the block,
+// for the dividing form to take; inside, wholePeriods made sure every frame
+// falls within the four quarters. Where the quarter's quotient truncates
 // to -0 (q just below 0), k * quarter is -0 there and +0 here: q less either
 // is q, as q is never -0 (t is positive, and t - period is +0 when zero).
 template <bool kRound>
