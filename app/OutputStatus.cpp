@@ -23,6 +23,7 @@ std::string statusLine(const OutputStatus& status) {
     line += kSeparator;
     line += rate;
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+    if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
   } else {
     line = "No output";
   }

@@ -14,6 +14,7 @@ struct OutputStatus {
     std::string hostApi;
     double sampleRate = 0.0;
     uint32_t framesPerBuffer = 0;
+    int channels = 2;  // 1: the output has one channel and plays channel 1
   };
   std::optional<InUse> output;  // none while no stream is open
   bool running = false;

@@ -80,6 +80,7 @@ class PortAudioSession : public AudioSession {
     std::string name;
     std::string hostApi;
     bool jack = false;
+    int channels = 2;
   };
 
   explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
@@ -129,6 +130,12 @@ class PortAudioSession : public AudioSession {
     return kNoErr;
   }
   OSStatus currentHardwareSampleRate(double& rate) override {
+    // The open stream's rate is the one the signals must be made for, whatever
+    // the list of outputs says by now.
+    if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
+      rate = inUse->sampleRate;
+      return kNoErr;
+    }
     Resolution resolution;
     const OSStatus status = resolve(resolution);
     if (status == kNoErr) rate = resolution.rate;
@@ -180,13 +187,15 @@ class PortAudioSession : public AudioSession {
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
     resolution.latency = info->defaultHighOutputLatency;
+    // An output with a single channel plays channel 1 rather than nothing.
+    resolution.channels = info->maxOutputChannels == 1 ? 1 : 2;
     PaError lastError = paInvalidSampleRate;
     for (const double rate : {preferredRate_, info->defaultSampleRate}) {
       for (const DeviceFormat format :
            {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
         PaStreamParameters parameters{};
         parameters.device = device;
-        parameters.channelCount = 2;
+        parameters.channelCount = resolution.channels;
         parameters.sampleFormat = paFormat(format) | paNonInterleaved;
         parameters.suggestedLatency = resolution.latency;
         lastError = Pa_IsFormatSupported(nullptr, &parameters, rate);
@@ -197,7 +206,8 @@ class PortAudioSession : public AudioSession {
         }
       }
     }
-    backend_.setProblem("the output '" + resolution.name + "' cannot play stereo (" +
+    backend_.setProblem("the output '" + resolution.name + "' cannot play " +
+                        (resolution.channels == 1 ? "its channel" : "stereo") + " (" +
                         describeError(lastError) + ")");
     return lastError;
   }
@@ -267,9 +277,10 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     format_ = resolution.format;
     rate_ = resolution.rate;
     jack_ = resolution.jack;
+    channels_ = resolution.channels;
     PaStreamParameters parameters{};
     parameters.device = resolution.device;
-    parameters.channelCount = 2;
+    parameters.channelCount = channels_;
     parameters.sampleFormat = paFormat(format_) | paNonInterleaved;
     parameters.suggestedLatency = resolution.latency;
     // We saturate ourselves (and count it); dither would change the samples.
@@ -283,8 +294,12 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     }
     Pa_SetStreamFinishedCallback(stream_, streamFinished);
     const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
-    inUse_ = {resolution.name, resolution.hostApi, rate_, frames,
-              info != nullptr ? info->outputLatency : 0.0};
+    inUse_ = {resolution.name,
+              resolution.hostApi,
+              rate_,
+              frames,
+              info != nullptr ? info->outputLatency : 0.0,
+              channels_};
     return kNoErr;
   }
 
@@ -387,7 +402,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
         std::fill_n(channel2_.data(), frames, 0);
       }
       clipped += convert(channel1_.data(), output[0], done, frames);
-      clipped += convert(channel2_.data(), output[1], done, frames);
+      if (channels_ == 2) clipped += convert(channel2_.data(), output[1], done, frames);
       done += frames;
       framesRendered_ += frames;
     }
@@ -494,6 +509,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   DeviceFormat format_ = DeviceFormat::float32;
   double rate_ = 48000.0;
   bool jack_ = false;
+  int channels_ = 2;
   bool started_ = false;
   OutputInUse inUse_;
 

@@ -29,6 +29,8 @@ struct OutputInUse {
   double sampleRate = 0.0;
   uint32_t framesPerBuffer = 0;
   double latencySeconds = 0.0;
+  // 2; 1 on an output with a single channel, which plays channel 1 alone.
+  int channels = 2;
 };
 
 class PortAudioSession;
@@ -37,7 +39,8 @@ class PortAudioOutputUnit;
 // The sound card through PortAudio (ALSA, which reaches PulseAudio and
 // PipeWire, and JACK). The session opens the output chosen by name, or the
 // system default, at the preferred rate when the device takes it and at the
-// device's own otherwise; the unit plays a non-interleaved stereo stream whose
+// device's own otherwise; the unit plays a non-interleaved stereo stream (on an
+// output with one channel, channel 1 alone) whose
 // callback renders 8.24 blocks through the render callback and converts them to
 // the device's format, counting clipped samples and underflows.
 //
