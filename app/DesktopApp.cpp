@@ -73,6 +73,7 @@ OutputStatus DesktopApp::outputStatus() const {
       status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
                                           inUse->framesPerBuffer, inUse->channels};
     }
+    status.paused = portAudio_->outputPaused();
     status.underflows = portAudio_->underflows();
     status.clippedSamples = portAudio_->clippedSamples();
     status.problem = portAudio_->lastProblem();

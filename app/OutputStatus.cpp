@@ -43,6 +43,10 @@ std::string statusNotices(const OutputStatus& status) {
             ? std::string("Audio is stopped; choose an output in the Output menu.")
             : "Audio is stopped: " + status.problem + ". Choose an output in the Output menu.");
   }
+  if (status.running && status.paused) {
+    add("The output takes no samples now (its sound server suspended it or is busy); playback "
+        "goes on when it does.");
+  }
   if (status.underflows > 0) {
     add(count(status.underflows, "underflow", "underflows") +
         ": the output ran out of samples (a click or a gap).");

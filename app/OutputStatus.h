@@ -18,6 +18,7 @@ struct OutputStatus {
   };
   std::optional<InUse> output;  // none while no stream is open
   bool running = false;
+  bool paused = false;  // the stream is kept while the server takes no samples
   uint64_t underflows = 0;
   uint64_t clippedSamples = 0;
   std::string problem;          // the backend's last problem

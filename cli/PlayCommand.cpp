@@ -161,9 +161,35 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
   bool lost = false;  // the output is gone, and looked for again now and then
   OutputRetrySchedule retries;
+  bool paused = false;  // the stream is kept while the server takes no samples
+  Clock::time_point pausedAt;
+  // A loss or a pause may drop what the output held, so a timed play cannot
+  // say that every frame was heard.
+  bool interrupted = false;
   int status = 0;
   for (;;) {
+    if (backend.outputPaused() != paused) {
+      paused = !paused;
+      if (paused) {
+        pausedAt = Clock::now();
+        interrupted = true;
+        std::fprintf(stderr,
+                     "tonvale: the audio output stopped taking samples (a suspended or busy sound "
+                     "server); waiting for it\n");
+      } else {
+        std::fprintf(stderr, "tonvale: the audio output took samples again after %.1f s\n",
+                     std::chrono::duration<double>(Clock::now() - pausedAt).count());
+      }
+    }
+    if (paused && frames >= 0 &&
+        std::chrono::duration<double>(Clock::now() - pausedAt).count() > longestWait) {
+      std::fprintf(stderr, "tonvale: the audio output took no samples for %g s; playback ended\n",
+                   longestWait);
+      status = 1;
+      break;
+    }
     if (output.runNotices()) {
+      interrupted = true;  // the stream was made again
       const std::optional<OutputInUse> now = backend.outputInUse();
       if (device.isRunning() && now) {
         if (now->sampleRate != rate) {
@@ -216,9 +242,15 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       status = stopExitStatus();
       break;
     }
-    if (source.finished()) {
+    if (source.finished() && !paused) {
       // Returns once the last frame has been heard.
       device.stopUnit();
+      if (interrupted) {
+        std::fprintf(stderr,
+                     "tonvale: the audio output was interrupted during playback, so some of "
+                     "what it held may not have been heard\n");
+        status = 1;
+      }
       break;
     }
     std::this_thread::sleep_for(kPollInterval);

@@ -82,6 +82,10 @@ class PortAudioBackend : public AudioBackend {
   uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
   uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
   uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  // Whether the stream is kept while the sound server takes no samples (a
+  // suspended output); how many such pauses began since the backend was made.
+  bool outputPaused() const noexcept { return paused_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
   uint64_t abandonedStreams() const noexcept {
     return abandonedStreams_.load(std::memory_order_relaxed);
@@ -93,6 +97,12 @@ class PortAudioBackend : public AudioBackend {
   bool ensureInitialized(std::string& problem);
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
+  // the stream's watch
+  void setPaused(bool paused) noexcept {
+    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
+      pauses_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
 
   uint32_t framesPerBuffer_;
   bool initialized_ = false;
@@ -104,6 +114,8 @@ class PortAudioBackend : public AudioBackend {
   std::atomic<uint64_t> clipped_{0};
   std::atomic<uint64_t> framesPlayed_{0};
   std::atomic<uint64_t> abandonedStreams_{0};
+  std::atomic<bool> paused_{false};
+  std::atomic<uint64_t> pauses_{0};
 };
 
 }  // namespace tonvale

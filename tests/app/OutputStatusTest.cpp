@@ -30,12 +30,20 @@ TEST(OutputStatusTest, NoticesSayWhatWentWrongOneLineEach) {
   status.underflows = 1;
   status.clippedSamples = 20;
   status.settingsProblem = "the settings file /x/settings.json was damaged (not JSON)";
+  status.paused = true;  // only news while audio runs
   EXPECT_EQ(statusNotices(status),
             "Audio is stopped: no audio output device was found. Choose an output in the Output "
             "menu.\n"
             "1 underflow: the output ran out of samples (a click or a gap).\n"
             "20 samples clipped: the signals add up beyond full scale; lower their levels.\n"
             "The settings file /x/settings.json was damaged (not JSON).");
+
+  status = OutputStatus{};
+  status.running = true;
+  status.paused = true;
+  EXPECT_EQ(statusNotices(status),
+            "The output takes no samples now (its sound server suspended it or is busy); "
+            "playback goes on when it does.");
 }
 
 // Clipping that stopped is no longer news: the notice shows the episode's
