@@ -219,7 +219,9 @@ OSStatus ScriptedOutputUnit::initialize() {
 }
 
 OSStatus ScriptedOutputUnit::start() {
-  const OSStatus status = record("start");
+  OSStatus status = record("start");
+  // As a sound card's unit: one that was never initialised cannot start.
+  if (status == kNoErr && !initialized_) status = kAudioUnitNotInitialized;
   if (status == kNoErr) started_ = true;
   return status;
 }
