@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -221,36 +223,83 @@ TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   std::printf("ended %.2f s after the server was stopped\n", seconds);
 }
 
+// A JACK server of the test's own (its dummy backend, under a name no other
+// server has), with `playbackPorts` physical outputs.
+class PrivateJackServer {
+ public:
+  PrivateJackServer(const fs::path& folder, int playbackPorts)
+      : folder_(folder),
+        name_("tonvale-test-" + std::to_string(getpid())),
+        environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
+        command_{"jackd", "-n",    name_, "-r",   "-d", "dummy",
+                 "-r",    "48000", "-p",  "1024", "-P", std::to_string(playbackPorts)} {
+    fs::create_directories(folder_);
+  }
+  ~PrivateJackServer() {
+    stop(SIGTERM);
+    // A server of the same name, started and stopped cleanly, clears what a
+    // killed one left in /dev/shm, but for its clients' semaphores.
+    if (killed_ && start()) stop(SIGTERM);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
+        fs::remove(entry.path(), ignored);
+      }
+    }
+    fs::remove_all(folder_, ignored);
+  }
+  PrivateJackServer(const PrivateJackServer&) = delete;
+  PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+  // Starts it and waits until clients may connect.
+  bool start() {
+    process_ = std::make_unique<ChildProcess>(command_, environment_, "", log());
+    ChildProcess ready({"jack_wait", "-w", "-t", "30"}, environment_, "", "");
+    return ready.waitFor(kDeadlineSeconds) == 0;
+  }
+  void stop(int signal) {
+    if (!process_) return;
+    killed_ = killed_ || signal == SIGKILL;
+    process_->signal(signal);
+    process_->waitFor(kDeadlineSeconds);
+    process_.reset();
+  }
+  // tonvale's environment: this server, and the leak checker off (an
+  // abandoned stream is left on purpose).
+  std::map<std::string, std::string> tonvaleEnvironment() const {
+    std::map<std::string, std::string> environment = environment_;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    return environment;
+  }
+  std::string log() const { return (folder_ / "jackd.log").string(); }
+  fs::path folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+  std::string name_;
+  std::map<std::string, std::string> environment_;
+  std::vector<std::string> command_;
+  std::unique_ptr<ChildProcess> process_;
+  bool killed_ = false;
+};
+
 // A JACK server (its dummy backend) killed under tonvale play: PortAudio's
 // teardown of the stream can hang in JACK's client library, so the stream is
 // closed on a worker with a time limit and abandoned when it hangs. The main
 // thread notices the loss and ends (or, had the teardown gone through, waits
 // and takes Ctrl-C) within the deadline either way: it is never held.
 TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
-  const fs::path folder =
-      fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string name = "tonvale-test-" + std::to_string(getpid());
-  const std::map<std::string, std::string> jack{{"JACK_DEFAULT_SERVER", name},
-                                                {"JACK_NO_AUDIO_RESERVATION", "1"}};
-  const std::vector<std::string> serverCommand{"jackd", "-n", name,    "-r", "-d",
-                                               "dummy", "-r", "48000", "-p", "1024"};
-  auto server =
-      std::make_unique<ChildProcess>(serverCommand, jack, "", (folder / "jackd.log").string());
-  ChildProcess ready({"jack_wait", "-w", "-t", "30"}, jack, "", "");
-  ASSERT_EQ(ready.waitFor(kDeadlineSeconds), 0) << readWholeFile((folder / "jackd.log").string());
+  PrivateJackServer server(
+      fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid())), 2);
+  ASSERT_TRUE(server.start()) << readWholeFile(server.log());
 
-  const std::string err = (folder / "tonvale.err").string();
-  // The leak checker stays off: an abandoned stream is left on purpose.
-  std::map<std::string, std::string> environment = jack;
-  environment["ASAN_OPTIONS"] = "detect_leaks=0";
-  ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"}, environment,
-                       "", err);
+  const std::string err = (server.folder() / "tonvale.err").string();
+  ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"},
+                       server.tonvaleEnvironment(), "", err);
   ASSERT_TRUE(waitForText(err, "playing on system (JACK", 1)) << readWholeFile(err);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  server->signal(SIGKILL);
-  server->waitFor(kDeadlineSeconds);
+  server.stop(SIGKILL);
   const Clock::time_point killed = Clock::now();
   const auto lost = waitForText(err, "the audio output was lost", 1);
   if (!lost) FAIL() << "the loss was not noticed: " << readWholeFile(err);
@@ -268,21 +317,27 @@ TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
       "loss noticed %.2f s after the JACK server was killed; the stream %s; tonvale "
       "ended %.2f s after the kill\n",
       noticed, abandoned ? "hung and was abandoned" : "closed", secondsSince(killed));
+}
 
-  // A server of the same name, started and stopped cleanly, clears what the
-  // killed one left in /dev/shm, but for its clients' semaphores.
-  server = std::make_unique<ChildProcess>(serverCommand, jack, "", "");
-  ChildProcess readyAgain({"jack_wait", "-w", "-t", "30"}, jack, "", "");
-  readyAgain.waitFor(kDeadlineSeconds);
-  server->signal(SIGTERM);
-  server->waitFor(kDeadlineSeconds);
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
-    if (entry.path().filename().string().find("_" + name + "_") != std::string::npos) {
-      fs::remove(entry.path(), ignored);
-    }
-  }
-  fs::remove_all(folder, ignored);
+// An output with one channel (a JACK server with one playback port) plays
+// channel 1 on it, and says so, instead of refusing it.
+TEST(JackFaultEndToEnd, AnOutputWithOneChannelPlaysChannelOne) {
+  PrivateJackServer server(
+      fs::path(testing::TempDir()) / ("tonvale-jack-mono-" + std::to_string(getpid())), 1);
+  ASSERT_TRUE(server.start()) << readWholeFile(server.log());
+  const std::string err = (server.folder() / "tonvale.err").string();
+  ChildProcess tonvale(
+      {TONVALE_BINARY, "play", "--device", "system", "--a", "sine", "--seconds", "0.5"},
+      server.tonvaleEnvironment(), "", err);
+  const std::optional<int> status = tonvale.waitFor(kDeadlineSeconds);
+  const std::string logged = readWholeFile(err);
+  EXPECT_EQ(status, 0) << logged;
+  EXPECT_NE(logged.find("playing on system (JACK Audio Connection Kit) at 48000 Hz, 1024 frames "
+                        "per buffer"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("channel 1 only (the output has one channel)"), std::string::npos)
+      << logged;
 }
 
 }  // namespace
