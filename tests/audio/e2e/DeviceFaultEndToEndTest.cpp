@@ -76,6 +76,68 @@ struct Figures {
   double mean() const { return count > 0 ? sum / count : 0.0; }
 };
 
+// A JACK server of the test's own (its dummy backend, under a name no other
+// server has), with `playbackPorts` physical outputs.
+class PrivateJackServer {
+ public:
+  PrivateJackServer(const fs::path& folder, int playbackPorts, int rate = 48000)
+      : folder_(folder),
+        name_("tonvale-test-" + std::to_string(getpid())),
+        environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
+        command_{"jackd", "-n",    name_, "-r",
+                 "-d",    "dummy", "-r",  std::to_string(rate),
+                 "-p",    "1024",  "-P",  std::to_string(playbackPorts)} {
+    fs::create_directories(folder_);
+  }
+  ~PrivateJackServer() {
+    stop(SIGTERM);
+    // A server of the same name, started and stopped cleanly, clears what a
+    // killed one left in /dev/shm, but for its clients' semaphores.
+    if (killed_ && start()) stop(SIGTERM);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
+        fs::remove(entry.path(), ignored);
+      }
+    }
+    fs::remove_all(folder_, ignored);
+  }
+  PrivateJackServer(const PrivateJackServer&) = delete;
+  PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+  // Starts it and waits until clients may connect.
+  bool start() {
+    process_ = std::make_unique<ChildProcess>(command_, environment_, "", log());
+    ChildProcess ready({"jack_wait", "-w", "-t", "30"}, environment_, "", "");
+    return ready.waitFor(kDeadlineSeconds) == 0;
+  }
+  void stop(int signal) {
+    if (!process_) return;
+    killed_ = killed_ || signal == SIGKILL;
+    process_->signal(signal);
+    process_->waitFor(kDeadlineSeconds);
+    process_.reset();
+  }
+  // tonvale's environment: this server, and the leak checker off (an
+  // abandoned stream is left on purpose).
+  std::map<std::string, std::string> tonvaleEnvironment() const {
+    std::map<std::string, std::string> environment = environment_;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    return environment;
+  }
+  const std::map<std::string, std::string>& environment() const { return environment_; }
+  std::string log() const { return (folder_ / "jackd.log").string(); }
+  fs::path folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+  std::string name_;
+  std::map<std::string, std::string> environment_;
+  std::vector<std::string> command_;
+  std::unique_ptr<ChildProcess> process_;
+  bool killed_ = false;
+};
+
 class DeviceFaultEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -96,17 +158,16 @@ class DeviceFaultEndToEnd : public testing::Test {
   // tonvale play on the test's server, with the leak checker on: full stacks
   // (the audio libraries have no frame pointers), and the libraries' own
   // leaks suppressed, each with its reason in the file.
-  void startPlaying(const std::vector<std::string>& options) {
+  void startPlaying(const std::vector<std::string>& options,
+                    std::map<std::string, std::string> environment = {}) {
     std::vector<std::string> argv{TONVALE_BINARY, "play"};
     argv.insert(argv.end(), options.begin(), options.end());
     errPath_ = (folder_ / "tonvale.err").string();
-    tonvale_ = std::make_unique<ChildProcess>(
-        argv,
-        std::map<std::string, std::string>{
-            {"PULSE_SERVER", server_->address()},
-            {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
-            {"LSAN_OPTIONS", std::string("suppressions=") + TONVALE_LSAN_SUPPRESSIONS}},
-        "", errPath_);
+    environment.insert(
+        {{"PULSE_SERVER", server_->address()},
+         {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
+         {"LSAN_OPTIONS", std::string("suppressions=") + TONVALE_LSAN_SUPPRESSIONS}});
+    tonvale_ = std::make_unique<ChildProcess>(argv, environment, "", errPath_);
   }
   std::string err() const { return readWholeFile(errPath_); }
 
@@ -208,6 +269,27 @@ TEST_F(DeviceFaultEndToEnd, ASuspendedSinkIsWaitedForNotTakenForALostOutput) {
   std::printf("ended %.2f s after the sink was resumed\n", secondsSince(resumed));
 }
 
+// The sound server stops and the only output left runs at another rate (a
+// JACK server at 44.1 kHz): play ends, since its signals were made for 48 kHz,
+// and it closes the stream before the signals it renders from are gone, which
+// AddressSanitizer watches.
+TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirst) {
+  PrivateJackServer jack(folder_ / "jack", 2, 44100);
+  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+  startPlaying({"--a", "sine"}, jack.environment());
+  ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA) at 48000 Hz", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server_->stop();
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 1) << logged;
+  EXPECT_NE(logged.find("but the signals were set up for 48000 Hz; playback ended"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("LeakSanitizer"), std::string::npos) << logged;
+}
+
 TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   startPlaying({"--a", "sine", "--seconds", "1"});
   ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
@@ -222,66 +304,6 @@ TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
       << logged;
   std::printf("ended %.2f s after the server was stopped\n", seconds);
 }
-
-// A JACK server of the test's own (its dummy backend, under a name no other
-// server has), with `playbackPorts` physical outputs.
-class PrivateJackServer {
- public:
-  PrivateJackServer(const fs::path& folder, int playbackPorts)
-      : folder_(folder),
-        name_("tonvale-test-" + std::to_string(getpid())),
-        environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
-        command_{"jackd", "-n",    name_, "-r",   "-d", "dummy",
-                 "-r",    "48000", "-p",  "1024", "-P", std::to_string(playbackPorts)} {
-    fs::create_directories(folder_);
-  }
-  ~PrivateJackServer() {
-    stop(SIGTERM);
-    // A server of the same name, started and stopped cleanly, clears what a
-    // killed one left in /dev/shm, but for its clients' semaphores.
-    if (killed_ && start()) stop(SIGTERM);
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
-      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
-        fs::remove(entry.path(), ignored);
-      }
-    }
-    fs::remove_all(folder_, ignored);
-  }
-  PrivateJackServer(const PrivateJackServer&) = delete;
-  PrivateJackServer& operator=(const PrivateJackServer&) = delete;
-
-  // Starts it and waits until clients may connect.
-  bool start() {
-    process_ = std::make_unique<ChildProcess>(command_, environment_, "", log());
-    ChildProcess ready({"jack_wait", "-w", "-t", "30"}, environment_, "", "");
-    return ready.waitFor(kDeadlineSeconds) == 0;
-  }
-  void stop(int signal) {
-    if (!process_) return;
-    killed_ = killed_ || signal == SIGKILL;
-    process_->signal(signal);
-    process_->waitFor(kDeadlineSeconds);
-    process_.reset();
-  }
-  // tonvale's environment: this server, and the leak checker off (an
-  // abandoned stream is left on purpose).
-  std::map<std::string, std::string> tonvaleEnvironment() const {
-    std::map<std::string, std::string> environment = environment_;
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
-    return environment;
-  }
-  std::string log() const { return (folder_ / "jackd.log").string(); }
-  fs::path folder() const { return folder_; }
-
- private:
-  fs::path folder_;
-  std::string name_;
-  std::map<std::string, std::string> environment_;
-  std::vector<std::string> command_;
-  std::unique_ptr<ChildProcess> process_;
-  bool killed_ = false;
-};
 
 // A JACK server (its dummy backend) killed under tonvale play: PortAudio's
 // teardown of the stream can hang in JACK's client library, so the stream is
