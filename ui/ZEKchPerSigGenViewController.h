@@ -61,6 +61,7 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   void showDutyCycle(bool shown);
   void applyLevel(int32_t signal, double percent);
   void applyPan(int32_t signal, double percent);
+  // Sets and stores the frequency; the controls are the caller's.
   void applyFrequency(int32_t signal, double hertz);
 
   const std::unique_ptr<ZEBPeriodicSignal> zebPeriodicSignal_;

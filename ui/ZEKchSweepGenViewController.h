@@ -58,7 +58,8 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
  private:
   void applyStoredSettings();
   void showDuration();
-  void applyFrequency(TextField* field, bool top);
+  // Sets, stores and shows the bottom or the top frequency.
+  void applyFrequency(bool top, double hertz);
 
   const std::unique_ptr<ZEBSweptSine> zebSweptSine_;
   Label* signalSwitchLabel_ = nullptr;
@@ -74,6 +75,9 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
   TextField* lowFreqTextField_ = nullptr;
   Label* highFreqLabel_ = nullptr;
   TextField* highFreqTextField_ = nullptr;
+  // Whether the device's rate has been handed over yet, replacing the
+  // placeholder the sweep was made with.
+  bool rateKnown_ = false;
 };
 
 }  // namespace tonvale

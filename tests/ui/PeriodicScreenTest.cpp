@@ -287,5 +287,75 @@ TEST_F(PeriodicScreen, StoredValuesAreClampedWhenLoaded) {
   EXPECT_EQ(run.layout.levelTextField.text(), "100.000 %");
 }
 
+// Frequencies are kept as stored unless the rate cannot play them: only the
+// device's half rate clamps them (both signals', the one not shown too), never
+// the placeholder's, and one the device can play keeps every digit.
+TEST_F(PeriodicScreen, StoredFrequenciesComeBackUnchangedAfterRestarts) {
+  struct Case {
+    double rate;
+    int32_t selected;
+    double storedA;
+    double storedB;
+    double a;
+    double b;
+  };
+  const Case cases[] = {
+      {96000.0, 0, 30000.0, 40000.0, 30000.0, 40000.0},
+      {192000.0, 1, 90000.0, 30000.0, 90000.0, 30000.0},
+      {48000.0, 0, 999.9996, 3162.27766, double{999.9996f}, double{3162.27766f}},
+      {48000.0, 1, 999.9996, 3162.27766, double{999.9996f}, double{3162.27766f}},
+      {44100.0, 0, 30000.0, 40000.0, 22050.0, 22050.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storedA << " and " << c.storedB << " Hz at " << c.rate);
+    disk.store().setInteger(c.selected, "PeriodicSelectedSignalKey");
+    disk.store().setObject(SettingsValue(c.storedA), "PeriodicFrequencyAKey");
+    disk.store().setObject(SettingsValue(c.storedB), "PeriodicFrequencyBKey");
+    for (int restart = 1; restart <= 3; ++restart) {
+      disk.restart();
+      PeriodicRun run(disk.store(), c.rate);
+      const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+      EXPECT_EQ(g.fundamentalFrequency(), c.a) << "restart " << restart;
+      EXPECT_EQ(g.fundamentalFrequency2(), c.b) << "restart " << restart;
+      EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), static_cast<float>(c.a));
+      EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyBKey"), static_cast<float>(c.b));
+      run->setSampleRate(c.rate);  // a route change that keeps the rate
+      EXPECT_EQ(g.fundamentalFrequency(), c.a);
+      EXPECT_EQ(g.fundamentalFrequency2(), c.b);
+    }
+  }
+}
+
+// A selector beyond its segments would light none and play silence, or send
+// the typed values to B: it comes within them, the nearer end.
+TEST_F(PeriodicScreen, StoredSelectorsAreClampedWhenLoaded) {
+  SettingsStore& store = disk.store();
+  store.setInteger(2, "PeriodicSelectedSignalKey");
+  store.setInteger(7, "PeriodicSelectedWaveformAKey");
+  store.setInteger(-1, "PeriodicSelectedWaveformBKey");
+  store.setFloat(500.0f, "PeriodicFrequencyAKey");
+  disk.restart();
+  {
+    PeriodicRun run(disk.store());
+    const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+    EXPECT_EQ(g.signalType(), ZEBPeriodicSignal::kSawtooth);
+    EXPECT_EQ(g.signalType2(), ZEBPeriodicSignal::kSine);
+    EXPECT_EQ(run.layout.signalABSegControl.selectedSegmentIndex(), 1);
+    EXPECT_EQ(run.layout.frequencyTextField.text(), "1000.00 Hz") << "B's, as selected";
+    run.layout.frequencyTextField.userEnters("2000");
+    EXPECT_EQ(g.fundamentalFrequency2(), 2000.0);
+    EXPECT_EQ(g.fundamentalFrequency(), 500.0);
+  }
+  EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), 500.0f);
+  EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyBKey"), 2000.0f);
+
+  disk.store().setInteger(-4, "PeriodicSelectedSignalKey");
+  disk.restart();
+  PeriodicRun again(disk.store());
+  EXPECT_EQ(again.layout.signalABSegControl.selectedSegmentIndex(), 0);
+  EXPECT_EQ(again.layout.waveformTypeSegControl.selectedSegmentIndex(),
+            ZEBPeriodicSignal::kSawtooth);
+}
+
 }  // namespace
 }  // namespace tonvale::test
