@@ -1,5 +1,6 @@
 #include "ui/ZEKchPerSigGenViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/TextFormats.h"
@@ -290,6 +291,10 @@ void ZEKchPerSigGenViewController::applyFrequency(int32_t s, double hertz) {
   userDefaults().setFloat(static_cast<float>(frequency(g, s)), kSignalKeys[s].frequency);
 }
 
+double ZEKchPerSigGenViewController::sliderFrequencyLimit() const {
+  return std::min(kSliderFrequencyLimit, zebPeriodicSignal_->sampleRate() * 0.5);
+}
+
 void ZEKchPerSigGenViewController::textFieldAction(TextField* sender) {
   if (sender == nullptr) return;
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
@@ -308,6 +313,10 @@ void ZEKchPerSigGenViewController::textFieldAction(TextField* sender) {
     const double hertz = clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5);
     applyFrequency(s, hertz);
     sender->setText(frequencyText(hertz));
+    // Setting the slider sends nothing: it stands where a grab goes on from.
+    if (frequencySlider_ != nullptr) {
+      frequencySlider_->setValue(static_cast<float>(std::log10(hertz)));
+    }
   } else if (sender == dutyCycleTextField_) {
     const double percent =
         clampToRange(sender->doubleValue(), kLowestDutyPercent, kHighestDutyPercent);
@@ -335,7 +344,7 @@ void ZEKchPerSigGenViewController::sliderAction(Slider* sender) {
     applyPan(s, value);
     if (panTextField_ != nullptr) panTextField_->setText(percentText(value));
   } else if (sender == frequencySlider_) {
-    const double hertz = clampToRange(std::pow(10.0, value), 0.0, kSliderFrequencyLimit);
+    const double hertz = clampToRange(std::pow(10.0, value), 0.0, sliderFrequencyLimit());
     applyFrequency(s, hertz);
     if (frequencyTextField_ != nullptr) frequencyTextField_->setText(frequencyText(hertz));
   }

@@ -80,15 +80,51 @@ TEST_F(PeriodicScreen, FrequencyEntriesAreClampedToHalfTheRateAndFormattedByThei
   }
 }
 
-TEST_F(PeriodicScreen, TheFrequencySliderIsLogarithmicWithAFixedTop) {
-  for (double rate : {48000.0, 44100.0}) {
-    PeriodicRun run(disk.store(), rate);
+// The slider's top is 24 kHz, or half the rate where that is lower, as for a
+// typed frequency: no position plays an alias.
+TEST_F(PeriodicScreen, TheFrequencySliderIsLogarithmicUpToHalfTheRate) {
+  struct Case {
+    double rate;
+    double top;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {48000.0, 24000.0, "24000.0 Hz"},
+      {44100.0, 22050.0, "22050.0 Hz"},
+      {32000.0, 16000.0, "16000.0 Hz"},
+      {96000.0, 24000.0, "24000.0 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    PeriodicRun run(disk.store(), c.rate);
     run.layout.frequencySlider.userMoves(4.5f);
-    EXPECT_EQ(run->zebPeriodicSignal().fundamentalFrequency(), 24000.0) << rate;
-    EXPECT_EQ(run.layout.frequencyTextField.text(), "24000.0 Hz");
+    EXPECT_EQ(run->zebPeriodicSignal().fundamentalFrequency(), c.top);
+    EXPECT_EQ(run.layout.frequencyTextField.text(), c.shown);
+    EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), static_cast<float>(c.top));
     run.layout.frequencySlider.userMoves(2.0f);
     EXPECT_DOUBLE_EQ(run->zebPeriodicSignal().fundamentalFrequency(), 100.0);
   }
+}
+
+// A typed frequency moves the slider to it, so grabbing the slider goes on from
+// there; moving it does not apply it again (440 stays 440, not 10^2.6434...).
+TEST_F(PeriodicScreen, TheSliderFollowsATypedFrequencyWithoutApplyingIt) {
+  PeriodicRun run(disk.store());
+  PeriodicLayout& ui = run.layout;
+  const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+  ui.frequencyTextField.userEnters("440");
+  EXPECT_EQ(ui.frequencySlider.value(), static_cast<float>(std::log10(440.0)));
+  EXPECT_EQ(g.fundamentalFrequency(), 440.0);
+  ui.frequencySlider.userMoves(ui.frequencySlider.value());
+  EXPECT_NEAR(g.fundamentalFrequency(), 440.0, 1e-3) << "a grab goes on from the typed value";
+
+  ui.signalABSegControl.userSelects(1);
+  ui.frequencyTextField.userEnters("30000");  // above the slider's top and the half rate
+  EXPECT_EQ(g.fundamentalFrequency2(), 24000.0);
+  EXPECT_EQ(ui.frequencySlider.value(), static_cast<float>(std::log10(24000.0)));
+  ui.frequencyTextField.userEnters("0");
+  EXPECT_EQ(ui.frequencySlider.value(), ui.frequencySlider.minimum());
+  EXPECT_EQ(g.fundamentalFrequency2(), 0.0);
 }
 
 TEST_F(PeriodicScreen, LevelPanAndDutyCycleEntriesAreClamped) {
