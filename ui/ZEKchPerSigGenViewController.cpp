@@ -232,6 +232,14 @@ void ZEKchPerSigGenViewController::setSampleRate(double hertz) {
 void ZEKchPerSigGenViewController::switchAction(Switch* sender) {
   if (sender == nullptr || sender != signalSwitch_) return;
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
+  // A signal that starts alone resumes from the generator's state as it is,
+  // and its sine's increment is the one last set: 0 from the generator's
+  // creation (made before any rate was known), or that of an old rate or of a
+  // frequency typed while it was off, from which the tone would glide. With
+  // both off, a reset moves no clock or phase (they stand at 0 since the last
+  // one went off) and sets both increments exact, so the tone starts at the
+  // frequency shown.
+  if (sender->isOn() && !g.isOn()) g.resetGenerator();
   if (actionSignal() == 1) {
     g.setRunningState2(sender->isOn());
     g.startGeneratorForSignal(1);

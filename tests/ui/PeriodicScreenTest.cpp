@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "tests/ui/ScreenLayouts.h"
 
@@ -125,6 +128,64 @@ TEST_F(PeriodicScreen, TheSliderFollowsATypedFrequencyWithoutApplyingIt) {
   ui.frequencyTextField.userEnters("0");
   EXPECT_EQ(ui.frequencySlider.value(), ui.frequencySlider.minimum());
   EXPECT_EQ(g.fundamentalFrequency2(), 0.0);
+}
+
+// Every switch-on plays the frequency shown from its first frame: the sine's
+// increment is exact, whatever came before (the app's start, a change of
+// output rate, a frequency typed while the signal was off).
+TEST_F(PeriodicScreen, EverySwitchOnStartsAtTheFrequencyShown) {
+  struct Case {
+    const char* name;
+    double rate;
+    std::function<void(PeriodicRun&)> before;
+    int32_t signal;
+    double hertz;
+  };
+  const auto onAndOff = [](PeriodicRun& run) {
+    run.layout.signalSwitch.userTurns(true);
+    run.layout.signalSwitch.userTurns(false);
+  };
+  const Case cases[] = {
+      {"the first after the start", 48000.0, [](PeriodicRun&) {}, 0, 1000.0},
+      {"the first at 44.1 kHz", 44100.0, [](PeriodicRun&) {}, 0, 1000.0},
+      {"B's first", 48000.0, [](PeriodicRun& run) { run.layout.signalABSegControl.userSelects(1); },
+       1, 1000.0},
+      {"after an output change", 48000.0,
+       [&](PeriodicRun& run) {
+         onAndOff(run);
+         run->setSampleRate(96000.0);
+       },
+       0, 1000.0},
+      {"after a frequency typed while off", 48000.0,
+       [&](PeriodicRun& run) {
+         onAndOff(run);
+         run.layout.frequencyTextField.userEnters("440");
+       },
+       0, 440.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreOnDisk ownDisk;  // each case from a first start
+    PeriodicRun run(ownDisk.store(), c.rate);
+    c.before(run);
+    run.layout.signalSwitch.userTurns(true);
+    ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+    // 16 ms of output: the sine's frequency then, from its increment.
+    const auto frames = static_cast<int32_t>(g.sampleRate() * 0.016);
+    std::vector<int32_t> channel1(static_cast<size_t>(frames));
+    std::vector<int32_t> channel2(static_cast<size_t>(frames));
+    g.fillBufferChannel1(channel1.data(), channel2.data(), frames, 1);
+    const double hertz = g.freq(c.signal) * g.sampleRate() / (2.0 * std::numbers::pi);
+    EXPECT_NEAR(hertz, c.hertz, 1e-9);
+    // And so from the first frame: sample k of the exact sine from phase 0.
+    const double gain = (c.signal == 0 ? g.signalAmplitude() : g.signalAmplitude2()) * 0.5;
+    const double increment = 2.0 * std::numbers::pi * c.hertz / g.sampleRate();
+    for (int32_t k : {1, 2, 100}) {
+      EXPECT_NEAR(channel1[static_cast<size_t>(k)], gain * std::sin(k * increment) * 16777216.0,
+                  2.0)
+          << "frame " << k;
+    }
+  }
 }
 
 TEST_F(PeriodicScreen, LevelPanAndDutyCycleEntriesAreClamped) {
