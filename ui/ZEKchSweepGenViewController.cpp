@@ -25,6 +25,9 @@ constexpr int32_t kDurationTypeCount = 2;  // seconds, samples
 constexpr int32_t kSweepTypeCount = 2;     // linear, logarithmic
 constexpr int32_t kDirectionCount = 4;     // up, down, up then down, down then up
 
+// Where a logarithmic sweep had better start, offered for one from 0 Hz.
+constexpr double kSuggestedLogBottom = 20.0;
+
 // Seconds as a count of samples at `rate`, truncated toward zero. A count
 // beyond the range saturates, also where the product is beyond a double (which
 // the conversion would take as no number, 0).
@@ -47,6 +50,8 @@ ZEKchSweepGenViewController::ZEKchSweepGenViewController(SettingsStore& userDefa
 
 ZEKchSweepGenViewController::~ZEKchSweepGenViewController() {
   zebSweptSine_->setDelegate(nullptr);
+  // The notice's offer would reach this screen.
+  if (showingLogBottomNotice_ && noticeBar_ != nullptr) noticeBar_->hideNotice();
 }
 
 void ZEKchSweepGenViewController::setUserDefaults() {
@@ -78,6 +83,7 @@ void ZEKchSweepGenViewController::connectOutlets(const Outlets& outlets) {
   lowFreqTextField_ = outlets.lowFreqTextField;
   highFreqLabel_ = outlets.highFreqLabel;
   highFreqTextField_ = outlets.highFreqTextField;
+  noticeBar_ = outlets.noticeBar;
   connectAction(signalSwitch_);
   connectAction(repeatSwitch_);
   connectAction(sweepDurationTypeSegControl_);
@@ -202,6 +208,7 @@ void ZEKchSweepGenViewController::segmentAction(SegmentedControl* sender) {
   } else if (sender == sweepTypeSegControl_) {
     g.setSweepType(index);
     userDefaults().setInteger(g.sweepType(), kTypeKey);
+    tellOfLogarithmicSweepFromZero();
   } else if (sender == sweepDirectionSegControl_) {
     g.setSweepDirection(index);
     userDefaults().setInteger(g.sweepDirection(), kDirectionKey);
@@ -220,6 +227,28 @@ void ZEKchSweepGenViewController::applyFrequency(bool top, double hertz) {
     userDefaults().setFloat(static_cast<float>(g.bottomFrequency()), kLowerFrequencyKey);
   }
   if (field != nullptr) field->setText(frequencyText(hertz));
+}
+
+// A logarithmic sweep from 0 Hz starts at the sweep's lowest log frequency, a
+// millionth of a hertz, and spends much of its time near DC, silent. The user
+// hears why and is offered 20 Hz; the bottom stays as the user set it until
+// the offer is taken.
+void ZEKchSweepGenViewController::tellOfLogarithmicSweepFromZero() {
+  if (noticeBar_ == nullptr) return;
+  const ZEBSweptSine& g = *zebSweptSine_;
+  if (g.sweepType() == kSweepLogarithmic && g.bottomFrequency() == 0.0) {
+    noticeBar_->showNotice(
+        "A logarithmic sweep from 0 Hz starts near DC and spends most of its time below the "
+        "audible range. A log sweep starts above 0 Hz, typically at 20 Hz.",
+        "Use 20 Hz", [this] {
+          applyFrequency(false, kSuggestedLogBottom);
+          tellOfLogarithmicSweepFromZero();
+        });
+    showingLogBottomNotice_ = true;
+  } else if (showingLogBottomNotice_) {
+    noticeBar_->hideNotice();
+    showingLogBottomNotice_ = false;
+  }
 }
 
 void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
@@ -247,6 +276,7 @@ void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
   } else if (sender == lowFreqTextField_ || sender == highFreqTextField_) {
     applyFrequency(sender == highFreqTextField_,
                    clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5));
+    tellOfLogarithmicSweepFromZero();
   }
 }
 

@@ -216,6 +216,42 @@ TEST_F(SweepScreen, StoredFrequenciesComeBackUnchangedAfterRestarts) {
   }
 }
 
+// The bottom of 0 Hz is the default, and a logarithmic sweep from there spends
+// much of its time near DC: the screen says so and offers 20 Hz, but changes
+// the frequency only when the user takes the offer.
+TEST_F(SweepScreen, ALogarithmicSweepFromZeroHertzSaysWhyAndOffersTwentyHertz) {
+  SweepRun run(disk.store());
+  SweepLayout& ui = run.layout;
+  const ZEBSweptSine& g = run->zebSweptSine();
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+
+  ui.sweepTypeSegControl.userSelects(kSweepLogarithmic);
+  ASSERT_TRUE(ui.noticeBar.isNoticeShown());
+  EXPECT_NE(ui.noticeBar.text().find("0 Hz"), std::string::npos) << ui.noticeBar.text();
+  EXPECT_EQ(ui.noticeBar.offerTitle(), "Use 20 Hz");
+  EXPECT_EQ(g.bottomFrequency(), 0.0) << "nothing changes behind the user's back";
+  EXPECT_EQ(disk.store().floatForKey("SweepLowerFrequencyKey"), 0.0f);
+
+  ui.noticeBar.userTakesOffer();
+  EXPECT_EQ(g.bottomFrequency(), 20.0);
+  EXPECT_EQ(ui.lowFreqTextField.text(), "20.000 Hz");
+  EXPECT_EQ(disk.store().floatForKey("SweepLowerFrequencyKey"), 20.0f);
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_TRUE(ui.noticeBar.isNoticeShown()) << "typing 0 with Log";
+  ui.noticeBar.userCloses();
+  EXPECT_EQ(g.bottomFrequency(), 0.0);
+  ui.lowFreqTextField.userEnters("50");
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_TRUE(ui.noticeBar.isNoticeShown());
+  ui.sweepTypeSegControl.userSelects(kSweepLinear);
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown()) << "a linear sweep from 0 Hz is fine";
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+}
+
 TEST_F(SweepScreen, SwitchesAndSegments) {
   SweepRun run(disk.store());
   SweepLayout& ui = run.layout;

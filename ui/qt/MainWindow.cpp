@@ -25,6 +25,7 @@ QWidget[segmented="true"] QPushButton {
 QWidget[segmented="true"] QPushButton:checked { background: #1f5fbf; color: #ffffff; }
 QWidget[segmented="true"] QPushButton:focus { border-color: #0d3a80; }
 QLabel#noticeBar { background: #fff3cd; color: #5c4400; border-top: 1px solid #e0c36a; padding: 6px 10px; }
+QFrame#screenNoticeBar { background: #fff3cd; color: #5c4400; border-top: 1px solid #e0c36a; }
 QTabBar::tab { padding: 7px 14px; }
 QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
 )";
@@ -36,7 +37,8 @@ MainWindow::MainWindow()
       tabs_(new QTabWidget),
       infoButton_(new QToolButton),
       statusLabel_(new QLabel),
-      noticeLabel_(new QLabel) {
+      noticeLabel_(new QLabel),
+      screenNotices_(std::make_unique<QtNoticeBar>()) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tonvale"));
   setStyleSheet(QString::fromLatin1(kStyleSheet));
@@ -58,6 +60,7 @@ MainWindow::MainWindow()
   tabs_->setCornerWidget(infoButton_, Qt::TopRightCorner);
   sides_->addWidget(tabs_);
   column->addWidget(sides_, 1);
+  column->addWidget(screenNotices_->widget());
   noticeLabel_->setObjectName(QStringLiteral("noticeBar"));
   noticeLabel_->setWordWrap(true);
   noticeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
