@@ -26,6 +26,11 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
   window.setOnChooseOutput([this] { chooseOutput(); });
+  window.setOnDismissNotices([this] {
+    recentClips_.dismiss();
+    recentUnderflows_.dismiss();
+    refreshStatus();
+  });
 
   queueTimer_.setInterval(kQueueMilliseconds);
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
@@ -53,6 +58,7 @@ void DesktopApp::terminate() {
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
   interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
   interface_.reset();
@@ -65,8 +71,9 @@ OutputStatus DesktopApp::outputStatus() const {
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
       status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
-                                          inUse->framesPerBuffer};
+                                          inUse->framesPerBuffer, inUse->channels};
     }
+    status.paused = portAudio_->outputPaused();
     status.underflows = portAudio_->underflows();
     status.clippedSamples = portAudio_->clippedSamples();
     status.problem = portAudio_->lastProblem();
@@ -89,9 +96,13 @@ void DesktopApp::refreshStatus() {
       portAudio_->lookForOutputAgain();
     }
   }
-  const OutputStatus status = outputStatus();
+  OutputStatus status = outputStatus();
+  const RecentEvents::Clock::time_point now = RecentEvents::Clock::now();
+  status.clippedSamples = recentClips_.update(status.clippedSamples, now);
+  status.underflows = recentUnderflows_.update(status.underflows, now);
   interface_->window().setStatus(QString::fromStdString(statusLine(status)),
-                                 QString::fromStdString(statusNotices(status)));
+                                 QString::fromStdString(statusNotices(status)),
+                                 status.clippedSamples > 0 || status.underflows > 0);
 }
 
 void DesktopApp::chooseOutput() {

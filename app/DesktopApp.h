@@ -7,6 +7,7 @@
 
 #include "app/MainInterface.h"
 #include "app/OutputStatus.h"
+#include "app/RecentEvents.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
 #include "audio/OutputRetrySchedule.h"
@@ -49,8 +50,10 @@ class DesktopApp {
   MainInterface& interface() { return *interface_; }
   MainThreadQueue& mainQueue() { return queue_; }
 
+  // The output as it stands; the counters are totals since the start.
   OutputStatus outputStatus() const;
   // The status line refreshed; an output that was lost is looked for again.
+  // Clipping and underflows show while they go on and for a moment after.
   void refreshStatus();
   // Opens the output dialog; its choice restarts the output.
   void chooseOutput();
@@ -73,6 +76,8 @@ class DesktopApp {
   bool terminated_ = false;
   bool outputLost_ = false;  // the device should run and does not
   OutputRetrySchedule retries_;
+  RecentEvents recentClips_;
+  RecentEvents recentUnderflows_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

@@ -23,6 +23,7 @@ std::string statusLine(const OutputStatus& status) {
     line += kSeparator;
     line += rate;
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+    if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
   } else {
     line = "No output";
   }
@@ -41,6 +42,10 @@ std::string statusNotices(const OutputStatus& status) {
     add(status.problem.empty()
             ? std::string("Audio is stopped; choose an output in the Output menu.")
             : "Audio is stopped: " + status.problem + ". Choose an output in the Output menu.");
+  }
+  if (status.running && status.paused) {
+    add("The output takes no samples now (its sound server suspended it or is busy); playback "
+        "goes on when it does.");
   }
   if (status.underflows > 0) {
     add(count(status.underflows, "underflow", "underflows") +

@@ -255,18 +255,54 @@ class DesktopAppGuiTest final : public QObject {
     QVERIFY(controller.applicationHandleOpenURL(accented));
   }
 
-  void anOutputChoiceIsKeptAndTheOutputRestartsOnIt() {
+  // Through the Output dialog as a user does it: the output plays at the rate
+  // the screens are given, whichever of device and rate changed. The scripted
+  // sound card takes 44.1, 48 and 96 kHz on the default output and runs the
+  // "Interface" at 44.1 kHz whatever it is asked.
+  void theOutputRunsAtTheRateTheScreensAreGiven() {
     DesktopSession session(folder_);
-    session.backend.hardwareSampleRate = 96000.0;
-    session.app->chooseOutput();
-    OutputDialog* dialog = session.app->outputDialog();
-    QVERIFY(dialog != nullptr && dialog->isVisible());
-    dialog->rateBox()->setCurrentIndex(dialog->rateBox()->findData(96000.0));
-    dialog->accept();
-    QCOMPARE(session.store.floatForKey("ZEKPreferredSampleRateKey"), 96000.0f);
-    QVERIFY(session.app->controller().auRemoteIO().isRunning());
-    QCOMPARE(session.app->controller().auRemoteIO().sampleRate(), 96000.0);
-    // Every screen was told the new rate: the sweep's limit is half of it.
+    session.backend.outputRate = [](const std::string& device, double preferred) {
+      if (device == "Interface") return 44100.0;
+      return preferred == 44100.0 || preferred == 96000.0 ? preferred : 48000.0;
+    };
+    struct Change {
+      const char* what;
+      QString device;
+      double rate;
+      double expected;
+    };
+    const std::array changes{
+        Change{"rate alone", QString(), 96000.0, 96000.0},
+        Change{"rate alone, back down", QString(), 44100.0, 44100.0},
+        Change{"device alone", QStringLiteral("Interface"), 44100.0, 44100.0},
+        Change{"device and a rate it refuses", QStringLiteral("Interface"), 96000.0, 44100.0},
+        Change{"device and rate", QString(), 96000.0, 96000.0},
+    };
+    for (const Change& change : changes) {
+      session.app->chooseOutput();
+      OutputDialog* dialog = session.app->outputDialog();
+      QVERIFY(dialog != nullptr && dialog->isVisible());
+      QComboBox* devices = dialog->deviceBox();
+      if (devices->findData(change.device) < 0) devices->addItem(change.device, change.device);
+      devices->setCurrentIndex(devices->findData(change.device));
+      dialog->rateBox()->setCurrentIndex(dialog->rateBox()->findData(change.rate));
+      dialog->accept();
+      const ZEKAURemoteIODevice& device = session.app->controller().auRemoteIO();
+      QVERIFY2(session.app->controller().auRemoteIO().isRunning(), change.what);
+      QVERIFY2(!session.backend.initializedRates().empty(), change.what);
+      QCOMPARE(session.backend.initializedRates().back(), change.expected);
+      QCOMPARE(device.sampleRate(), change.expected);
+      QCOMPARE(session.app->interface().perSigViewController().zebPeriodicSignal().sampleRate(),
+               change.expected);
+      QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().sampleRate(),
+               change.expected);
+      QCOMPARE(session.store.floatForKey("ZEKPreferredSampleRateKey"),
+               static_cast<float>(change.rate));
+      QCOMPARE(QString::fromStdString(
+                   session.store.objectForKey("ZEKAudioOutputDeviceKey").get<std::string>()),
+               change.device);
+    }
+    // Every screen was told the last rate: the sweep's limit is half of it.
     enter(session.app->interface().sweepForm().highFreqTextField, QStringLiteral("40000"));
     QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }

@@ -55,13 +55,19 @@ class MainWindow final : public QMainWindow {
   void setOnSideShown(std::function<void(bool infoShown)> onShown) {
     onSideShown_ = std::move(onShown);
   }
+  // What the notice bar's Dismiss button does.
+  void setOnDismissNotices(std::function<void()> onDismiss) {
+    onDismissNotices_ = std::move(onDismiss);
+  }
   // What the flip control and the menu's information entry do.
   void flip() const;
 
-  // The output line, and the notices (empty hides the bar).
-  void setStatus(const QString& line, const QString& notices);
+  // The output line, and the notices (empty hides the bar); `dismissable`
+  // shows the bar's Dismiss button.
+  void setStatus(const QString& line, const QString& notices, bool dismissable = false);
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
+  QToolButton* dismissButton() const { return dismissButton_; }
   // What a screen tells of its settings, with the change it offers.
   QtNoticeBar& screenNoticeBar() { return *screenNotices_; }
 
@@ -74,7 +80,9 @@ class MainWindow final : public QMainWindow {
   QWidget* infoPage_ = nullptr;
   QToolButton* infoButton_;
   QLabel* statusLabel_;
+  QWidget* noticeBar_;
   QLabel* noticeLabel_;
+  QToolButton* dismissButton_;
   std::unique_ptr<QtNoticeBar> screenNotices_;
   FlipOverlay* flip_ = nullptr;
   QPixmap flipFrom_;
@@ -86,6 +94,7 @@ class MainWindow final : public QMainWindow {
   std::function<void()> onChooseOutput_;
   std::function<void(int)> onTabSelected_;
   std::function<void(bool)> onSideShown_;
+  std::function<void()> onDismissNotices_;
 };
 
 }  // namespace tonvale

@@ -22,8 +22,7 @@ QtNoticeBar::QtNoticeBar()
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   offerButton_->setObjectName(QStringLiteral("screenNoticeOffer"));
   closeButton_->setObjectName(QStringLiteral("screenNoticeClose"));
-  closeButton_->setText(QStringLiteral("\u00D7"));
-  closeButton_->setToolTip(QStringLiteral("Close"));
+  closeButton_->setText(QStringLiteral("Dismiss"));
   closeButton_->setAutoRaise(true);
   auto* row = new QHBoxLayout(frame_);
   row->setContentsMargins(10, 6, 6, 6);

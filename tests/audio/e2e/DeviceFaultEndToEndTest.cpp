@@ -176,6 +176,36 @@ TEST_F(DeviceFaultEndToEnd, FiftyServerStopsAreNoticedAndPlaybackResumesEachTime
       openAtStart, openAtEnd);
 }
 
+// A sink the server suspends for a while takes no samples and then goes on:
+// the stream is kept (the output is not "changed" or "lost", nothing is torn
+// down), and a timed play still plays its frames but, since the server may
+// have dropped what it held, does not claim that every frame was heard.
+TEST_F(DeviceFaultEndToEnd, ASuspendedSinkIsWaitedForNotTakenForALostOutput) {
+  const auto suspend = [this](const char* on) {
+    ChildProcess pactl({"pactl", "suspend-sink", server_->sink(), on},
+                       {{"PULSE_SERVER", server_->address()}}, "", "");
+    EXPECT_EQ(pactl.waitFor(kDeadlineSeconds), 0) << "pactl suspend-sink " << on;
+  };
+  startPlaying({"--a", "sine", "--seconds", "3"});
+  ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  suspend("1");
+  const auto paused = waitForLine("stopped taking samples", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  suspend("0");
+  const Clock::time_point resumed = Clock::now();
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_TRUE(paused) << logged;
+  EXPECT_EQ(status, 1) << logged;
+  EXPECT_NE(logged.find("took samples again"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("changed"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("lost"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("was interrupted during playback"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
+  std::printf("ended %.2f s after the sink was resumed\n", secondsSince(resumed));
+}
+
 TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   startPlaying({"--a", "sine", "--seconds", "1"});
   ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
