@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -155,6 +156,36 @@ class DesktopAppGuiTest final : public QObject {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!form.signalSwitch.isOn(), 10000);
     QCOMPARE(badgeOf(form.tabBarItem), QString());
+  }
+
+  // The notice sits in the window's bar, with the button that takes the offer
+  // and the one that closes it; only the offer changes the frequency.
+  void aLogSweepFromZeroHertzOffersTwentyHertzInTheNoticeBar() {
+    DesktopSession session(folder_);
+    clickTab(session, 2);
+    QtSweepScreenForm& form = session.app->interface().sweepForm();
+    QtNoticeBar& bar = session.app->interface().window().screenNoticeBar();
+    const ZEBSweptSine& sweep = session.app->interface().sweepViewController().zebSweptSine();
+    QVERIFY(!bar.widget()->isVisible());
+    click(form.sweepTypeSegControl.segmentButton(1));
+    QVERIFY(bar.widget()->isVisible());
+    QVERIFY(bar.textLabel()->text().contains(QStringLiteral("0 Hz")));
+    QCOMPARE(bar.offerButton()->text(), QStringLiteral("Use 20 Hz"));
+    QCOMPARE(sweep.bottomFrequency(), 0.0);
+
+    click(bar.offerButton());
+    QVERIFY(!bar.widget()->isVisible());
+    QCOMPARE(sweep.bottomFrequency(), 20.0);
+    QCOMPARE(static_cast<QLineEdit*>(form.lowFreqTextField.widget())->text(),
+             QStringLiteral("20.000 Hz"));
+    QVERIFY(session.store.synchronize());
+    QCOMPARE(settingsFile(folder_).value("SweepLowerFrequencyKey", -1.0), 20.0);
+
+    enter(form.lowFreqTextField, QStringLiteral("0"));
+    QVERIFY(bar.widget()->isVisible());
+    click(bar.closeButton());
+    QVERIFY(!bar.widget()->isVisible());
+    QCOMPARE(sweep.bottomFrequency(), 0.0);
   }
 
   void theStoredTabComesBackAfterARestart() {

@@ -28,6 +28,8 @@ QWidget[segmented="true"] QPushButton:focus { border-color: #0d3a80; }
 QWidget#noticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
 QWidget#noticeBar QLabel { color: #5c4400; padding: 6px 10px; }
 QWidget#noticeBar QToolButton { color: #5c4400; margin: 4px 8px; }
+QFrame#screenNoticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
+QFrame#screenNoticeBar QLabel, QFrame#screenNoticeBar QToolButton { color: #5c4400; }
 QTabBar::tab { padding: 7px 14px; }
 QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
 )";
@@ -41,7 +43,8 @@ MainWindow::MainWindow()
       statusLabel_(new QLabel),
       noticeBar_(new QWidget),
       noticeLabel_(new QLabel),
-      dismissButton_(new QToolButton) {
+      dismissButton_(new QToolButton),
+      screenNotices_(std::make_unique<QtNoticeBar>()) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tonvale"));
   setStyleSheet(QString::fromLatin1(kStyleSheet));
@@ -63,6 +66,7 @@ MainWindow::MainWindow()
   tabs_->setCornerWidget(infoButton_, Qt::TopRightCorner);
   sides_->addWidget(tabs_);
   column->addWidget(sides_, 1);
+  column->addWidget(screenNotices_->widget());
   noticeBar_->setObjectName(QStringLiteral("noticeBar"));
   noticeBar_->setAttribute(Qt::WA_StyledBackground);
   auto* noticeRow = new QHBoxLayout(noticeBar_);

@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <functional>
+#include <memory>
 
 #include "ui/qt/FlipOverlay.h"
+#include "ui/qt/QtNoticeBar.h"
 
 class QLabel;
 class QStackedWidget;
@@ -17,7 +19,8 @@ namespace tonvale {
 // information screen on the other, one of them in the window at a time; the
 // flip between them; the output menu; a status line for the output and a
 // notice bar for what the user must know (a lost output, clipping, a settings
-// file set aside). main thread
+// file set aside), with a bar of its own above it for the screens' notices.
+// main thread
 class MainWindow final : public QMainWindow {
  public:
   // The flip's transitions, as the controller names them.
@@ -65,6 +68,8 @@ class MainWindow final : public QMainWindow {
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
   QToolButton* dismissButton() const { return dismissButton_; }
+  // What a screen tells of its settings, with the change it offers.
+  QtNoticeBar& screenNoticeBar() { return *screenNotices_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +83,7 @@ class MainWindow final : public QMainWindow {
   QWidget* noticeBar_;
   QLabel* noticeLabel_;
   QToolButton* dismissButton_;
+  std::unique_ptr<QtNoticeBar> screenNotices_;
   FlipOverlay* flip_ = nullptr;
   QPixmap flipFrom_;
   double flipSeconds_ = 0.0;
