@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-#include "cli/NearestName.h"
+#include "base/NearestName.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {

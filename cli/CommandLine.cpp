@@ -7,7 +7,7 @@
 
 #include "cli/ArgumentCheck.h"
 #include "cli/DevicesCommand.h"
-#include "cli/NearestName.h"
+#include "base/NearestName.h"
 #include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"

@@ -1,4 +1,4 @@
-#include "cli/ValueParsing.h"
+#include "base/ValueReading.h"
 
 #include <array>
 #include <charconv>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/UsageError.h"
+#include "base/UsageError.h"
 
-namespace tonvale::cli {
+namespace tonvale {
 namespace {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& text,
@@ -189,4 +189,4 @@ std::string countOf(int64_t count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-}  // namespace tonvale::cli
+}  // namespace tonvale
