@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/NearestName.h"
 #include "cli/ArgumentCheck.h"
 #include "cli/DevicesCommand.h"
-#include "base/NearestName.h"
 #include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"

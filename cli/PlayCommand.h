@@ -14,6 +14,7 @@ struct PlayOptions {
   int sampleRate = 48000;        // asked of the output
   double seconds = -1.0;         // -1: until stopped
   bool quiet = false;
+  bool control = false;  // commands on standard input while it plays
   SignalOptions signals;
 };
 

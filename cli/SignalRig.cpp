@@ -70,11 +70,30 @@ std::vector<std::string> signalWarnings(const CLI::App& command, const SignalOpt
   return warnings;
 }
 
-SignalRig::SignalRig(const SignalOptions& options, double sampleRate)
+SignalRig::SignalRig(const SignalOptions& options, double sampleRate, bool everySignal)
     : periodic_(makePeriodicGenerator(options.periodic, sampleRate)),
       noise_(makeNoiseGenerator(options.noise, sampleRate)),
       sweep_(makeSweepGenerator(options.sweep, sampleRate)),
-      master_(makeGenerator<ZEBMasterOutput>()) {}
+      master_(makeGenerator<ZEBMasterOutput>()) {
+  if (!everySignal) return;
+  // Idle as the screens make theirs; whoever switches one on sets it up first.
+  if (!periodic_) {
+    auto periodic = makeGenerator<ZEBPeriodicSignal>();
+    periodic->setSamplePeriod(1.0 / sampleRate);
+    periodic_ = std::move(periodic);
+  }
+  if (!noise_) {
+    auto noise = makeGenerator<ZEBNoiseSignal>();
+    noise->setSamplePeriod(1.0 / sampleRate);
+    noise->resetGenerator();
+    noise_ = std::move(noise);
+  }
+  if (!sweep_) {
+    auto sweep = makeGenerator<ZEBSweptSine>();
+    sweep->setSampleRate(sampleRate);
+    sweep_ = std::move(sweep);
+  }
+}
 
 void SignalRig::render(int32_t* channel1, int32_t* channel2, int32_t frames,
                        uint32_t stride) noexcept {
