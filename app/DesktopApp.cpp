@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <cstdio>
 
 #include "app/QuitOnSignal.h"
 #include "audio/backend/PortAudioBackend.h"
@@ -53,6 +54,9 @@ void DesktopApp::launch(const std::optional<std::string>& openedAddress) {
 void DesktopApp::terminate() {
   if (terminated_) return;
   terminated_ = true;
+  // No remote command may reach the screens from here on.
+  controlService_.reset();
+  controlTarget_.reset();
   queueTimer_.stop();
   statusTimer_.stop();
   controller_->applicationWillTerminate();
@@ -141,6 +145,15 @@ void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   refreshStatus();
 }
 
+bool DesktopApp::offerRemoteControl(const QDBusConnection& bus, std::string& problem) {
+  controlTarget_ = std::make_unique<ScreenControlTarget>(*interface_);
+  controlService_ = std::make_unique<ControlBusService>(*controlTarget_, bus);
+  if (controlService_->start(problem)) return true;
+  controlService_.reset();
+  controlTarget_.reset();
+  return false;
+}
+
 int runDesktopApp(int argc, char** argv, const std::optional<std::string>& openedAddress) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tonvale"));
@@ -157,6 +170,10 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
                    ManualLocation::besideBinary(QApplication::applicationDirPath()));
     QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
     app.launch(openedAddress);
+    std::string problem;
+    if (!app.offerRemoteControl(QDBusConnection::sessionBus(), problem)) {
+      std::fprintf(stderr, "tonvale: %s\n", problem.c_str());
+    }
     status = QApplication::exec();
   }
   return status;

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "app/ControlBusService.h"
 #include "app/MainInterface.h"
 #include "app/OutputStatus.h"
 #include "app/RecentEvents.h"
+#include "app/ScreenControlTarget.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
 #include "audio/OutputRetrySchedule.h"
@@ -60,6 +62,11 @@ class DesktopApp {
   OutputDialog* outputDialog() const { return dialog_; }
   // Keeps the choice and restarts the device on it, as after a route change.
   void applyOutputChoice(const OutputChoice& choice);
+  // Answers the remote commands on `bus` (the session bus, or a test's own)
+  // until the app terminates; false, with why, when the bus or its name is
+  // not to be had.
+  bool offerRemoteControl(const QDBusConnection& bus, std::string& problem);
+  ControlBusService* controlService() const { return controlService_.get(); }
 
  private:
   AudioBackend& backend_;
@@ -78,6 +85,8 @@ class DesktopApp {
   OutputRetrySchedule retries_;
   RecentEvents recentClips_;
   RecentEvents recentUnderflows_;
+  std::unique_ptr<ScreenControlTarget> controlTarget_;
+  std::unique_ptr<ControlBusService> controlService_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

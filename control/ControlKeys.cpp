@@ -50,9 +50,10 @@ static_assert([] {
 
 constexpr std::array<Signal, 4> kSignals{Signal::a, Signal::b, Signal::noise, Signal::sweep};
 
-// Percentages and degrees are worked out from the generator's fractions and
-// cycles, so they are shown to 12 digits: 10% rather than 10.000000000000002%.
-constexpr int kDerivedDigits = 12;
+// Percentages, degrees and a length in the other unit are worked out from
+// what the generator holds, which the window keeps at single precision: they
+// are shown to a float's 7 digits, 10% rather than 10.000000149%.
+constexpr int kDerivedDigits = 7;
 
 std::string percentText(double fraction) {
   return formatValue(fraction * 100.0, kDerivedDigits);
