@@ -6,7 +6,6 @@
 #include "engine/noise/MLSTables.h"
 
 namespace tonvale::cli {
-namespace {
 
 using control::Change;
 using control::NoiseKind;
@@ -14,7 +13,7 @@ using control::Setting;
 using control::Signal;
 using control::SignalSettings;
 
-SignalSettings settingsOf(const SignalOptions& options) {
+SignalSettings signalSettingsOf(const SignalOptions& options) {
   SignalSettings settings;
   const auto periodic = [](const PeriodicSignalOptions& from, control::PeriodicSettings& to) {
     to.on = from.waveform >= 0;
@@ -41,6 +40,8 @@ SignalSettings settingsOf(const SignalOptions& options) {
       sweep.type, sweep.direction,       sweep.once,         sweep.level,   sweep.pan};
   return settings;
 }
+
+namespace {
 
 int32_t signalIndex(Signal signal) {
   return signal == Signal::b ? 1 : 0;
@@ -71,13 +72,9 @@ PlaySignalTarget::PlaySignalTarget(SignalRig& rig, const SignalOptions& options,
       noise_(*rig.noiseSignal()),
       sweep_(*rig.sweptSine()),
       sampleRate_(sampleRate),
-      settings_(settingsOf(options)) {
+      settings_(signalSettingsOf(options)) {
   // A generator made idle has none of the options yet; one that plays has
   // them all (its idle signals too) and is left exactly as it starts.
-  if (options.noise.kind == NoiseKind::off) {
-    noise_.setSequenceLengthMLS(settings_.noise.mlsOrder - kMLSMinimumOrder);
-    noise_.setSequenceLengthPsRand(settings_.noise.psRandLength);
-  }
   if (!options.sweep.on) {
     const control::SweepSettings& s = settings_.sweep;
     sweep_.setBottomFrequency(s.bottomFrequency);

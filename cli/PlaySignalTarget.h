@@ -5,6 +5,9 @@
 
 namespace tonvale::cli {
 
+// The settings a command line gives, as the remote commands see them.
+control::SignalSettings signalSettingsOf(const SignalOptions& options);
+
 // The signals of a running play as the remote commands drive them: every
 // change goes to the generators through the setters the options use, on the
 // main thread, while the render thread plays on. The settings start as the

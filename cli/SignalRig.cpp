@@ -1,6 +1,7 @@
 #include "cli/SignalRig.h"
 
 #include "engine/OutputMix.h"
+#include "engine/noise/MLSTables.h"
 
 namespace tonvale::cli {
 namespace {
@@ -85,6 +86,10 @@ SignalRig::SignalRig(const SignalOptions& options, double sampleRate, bool every
   if (!noise_) {
     auto noise = makeGenerator<ZEBNoiseSignal>();
     noise->setSamplePeriod(1.0 / sampleRate);
+    // The sequences are built at the lengths asked for, as for a noise that
+    // is on: the pseudo-random one draws its phases anew at every build.
+    noise->setSequenceLengthMLS(options.noise.mlsOrder - kMLSMinimumOrder);
+    noise->setSequenceLengthPsRand(options.noise.psRandLength);
     noise->resetGenerator();
     noise_ = std::move(noise);
   }

@@ -18,6 +18,8 @@ struct PeriodicSettings {
   double level = 0.1;
   double pan = 0.0;
   double dutyCycle = 0.5;
+
+  friend bool operator==(const PeriodicSettings&, const PeriodicSettings&) = default;
 };
 
 struct NoiseSettings {
@@ -28,6 +30,8 @@ struct NoiseSettings {
   double pan = 0.0;
   int32_t mlsOrder = 16;
   int32_t psRandLength = 8000;
+
+  friend bool operator==(const NoiseSettings&, const NoiseSettings&) = default;
 };
 
 struct SweepSettings {
@@ -41,6 +45,8 @@ struct SweepSettings {
   bool once = false;
   double level = 0.1;
   double pan = 0.0;
+
+  friend bool operator==(const SweepSettings&, const SweepSettings&) = default;
 };
 
 struct SignalSettings {
@@ -49,6 +55,8 @@ struct SignalSettings {
   double relativePhaseCycles = 0.0;  // B against A
   NoiseSettings noise;
   SweepSettings sweep;
+
+  friend bool operator==(const SignalSettings&, const SignalSettings&) = default;
 };
 
 }  // namespace tonvale::control
