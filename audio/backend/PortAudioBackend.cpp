@@ -564,7 +564,21 @@ PortAudioBackend::PortAudioBackend(uint32_t framesPerBuffer)
       session_(std::make_unique<PortAudioSession>(*this)) {}
 
 PortAudioBackend::~PortAudioBackend() {
-  if (initialized_ && !leakedStream_) quietly(Pa_Terminate);
+  if (initialized_ && canTerminate()) quietly(Pa_Terminate);
+}
+
+bool PortAudioBackend::canTerminate() const {
+  if (leakedStream_) return false;
+  // PortAudio's JACK host exists only if a JACK server ran when PortAudio
+  // started, whether or not anything plays on it. Its teardown asserts that
+  // the server is still there, and a server that stopped since would abort
+  // the process: then PortAudio is left as it is.
+  if (Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0) return true;
+  jack_status_t status{};
+  jack_client_t* probe = jack_client_open("tonvale-probe", JackNoStartServer, &status);
+  if (probe == nullptr) return false;
+  jack_client_close(probe);
+  return true;
 }
 
 AudioSession& PortAudioBackend::session() {
@@ -592,7 +606,7 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 
 void PortAudioBackend::refreshDeviceList() {
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
-  if (leakedStream_ || !initialized_) return;
+  if (!initialized_ || !canTerminate()) return;
   quietly(Pa_Terminate);
   initialized_ = false;
   std::string problem;

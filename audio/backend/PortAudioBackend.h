@@ -95,6 +95,9 @@ class PortAudioBackend : public AudioBackend {
   friend class PortAudioSession;
   friend class PortAudioOutputUnit;
   bool ensureInitialized(std::string& problem);
+  // Whether PortAudio may be terminated (and so started afresh) without
+  // hanging or aborting; if not, its list of outputs stays as it was taken.
+  bool canTerminate() const;
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
   // the stream's watch

@@ -290,6 +290,30 @@ TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirs
   EXPECT_EQ(logged.find("LeakSanitizer"), std::string::npos) << logged;
 }
 
+// A JACK server that runs beside the sound server, and stops while tonvale
+// plays through PulseAudio, is none of tonvale's business: play ends as it
+// would have, rather than aborting in PortAudio's JACK teardown at its exit;
+// and a sound server that stops and comes back after that is still played on.
+TEST_F(DeviceFaultEndToEnd, AJackServerThatStopsBesidePlayDoesNotAbortIt) {
+  PrivateJackServer jack(folder_ / "jack", 2);
+  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+  startPlaying({"--a", "sine"}, jack.environment());
+  ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA)", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  jack.stop(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  server_->stop();
+  ASSERT_TRUE(waitForLine("the audio output was lost", 1)) << err();
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitForLine("the audio output is back", 1)) << err();
+  tonvale_->signal(SIGINT);
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 130) << logged;
+  EXPECT_EQ(logged.find("Assertion"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("Sanitizer"), std::string::npos) << logged;
+}
+
 TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   startPlaying({"--a", "sine", "--seconds", "1"});
   ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
