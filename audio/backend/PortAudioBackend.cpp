@@ -16,6 +16,7 @@
 
 #include "audio/backend/DeviceSampleConversion.h"
 #include "audio/backend/FilteredStderr.h"
+#include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "base/RealtimeSafety.h"
 
@@ -605,6 +606,8 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 }
 
 void PortAudioBackend::refreshDeviceList() {
+  presenceAtRefresh_ = outputPresence();
+  lastRefresh_ = std::chrono::steady_clock::now();
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
   if (!initialized_ || !canTerminate()) return;
   quietly(Pa_Terminate);
@@ -651,6 +654,13 @@ void PortAudioBackend::lookForOutputAgain() {
   // With a stream abandoned PortAudio cannot take its list afresh, and every
   // output it knows is the old one: there is nothing to look for.
   if (leakedStream_) return;
+  // Nothing has come back where outputs come from: taking the list again
+  // would only cost memory. Now and then it is taken anyway, for an output
+  // that the presence cannot see (a server over TCP).
+  if (outputPresence() == presenceAtRefresh_ &&
+      std::chrono::steady_clock::now() - lastRefresh_ < kLookAnywayInterval) {
+    return;
+  }
   PortAudioSession::onOutputLost(session_.get(), 0);
 }
 
