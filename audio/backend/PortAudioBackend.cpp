@@ -42,9 +42,8 @@ void silenceLibraryChatter() {
 // standard error.
 template <class Call>
 auto quietly(Call call) {
-  decltype(call()) result{};
-  runWithFilteredStderr([&] { result = call(); }, isPortAudioChatter);
-  return result;
+  const StderrFilter filter(isPortAudioChatter);
+  return call();
 }
 
 std::string describeError(PaError error) {
@@ -575,7 +574,7 @@ bool PortAudioBackend::canTerminate() const {
   // the server is still there, and a server that stopped since would abort
   // the process: then PortAudio is left as it is.
   if (Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0) return true;
-  jack_status_t status{};
+  jack_status_t status = JackFailure;
   jack_client_t* probe = jack_client_open("tonvale-probe", JackNoStartServer, &status);
   if (probe == nullptr) return false;
   jack_client_close(probe);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/e2e/ChildProcess.h"
@@ -80,8 +81,8 @@ struct Figures {
 // server has), with `playbackPorts` physical outputs.
 class PrivateJackServer {
  public:
-  PrivateJackServer(const fs::path& folder, int playbackPorts, int rate = 48000)
-      : folder_(folder),
+  PrivateJackServer(fs::path folder, int playbackPorts, int rate = 48000)
+      : folder_(std::move(folder)),
         name_("tonvale-test-" + std::to_string(getpid())),
         environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
         command_{"jackd", "-n",    name_, "-r",
