@@ -70,6 +70,7 @@ OutputStatus DesktopApp::outputStatus() const {
   OutputStatus status;
   status.running = controller_->auRemoteIO().isRunning();
   status.settingsProblem = userDefaults_.loadProblem();
+  status.saveProblem = userDefaults_.saveProblem();
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
       status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
