@@ -10,7 +10,9 @@ namespace {
 
 const char* const kCommands =
     "the commands are on SIGNAL, off SIGNAL, set KEY VALUE, get KEY, status and stop-all";
-const std::vector<std::string> kVerbs{"on", "off", "set", "get", "status", "stop-all"};
+std::vector<std::string> verbs() {
+  return {"on", "off", "set", "get", "status", "stop-all"};
+}
 
 std::vector<std::string> splitWords(std::string_view line) {
   std::vector<std::string> words;
@@ -191,7 +193,7 @@ std::string status(const std::vector<std::string>& words, const ControlTarget& t
   if (words.size() > 1) refuseExtra(words, 1, "nothing");
   std::string text;
   for (const auto& [key, value] : statusEntries(target.settings(), target.sampleRate())) {
-    text += key + " " + value + "\n";
+    text.append(key).append(" ").append(value).append("\n");
   }
   return text + "ok";
 }
@@ -216,7 +218,7 @@ std::string run(const std::vector<std::string>& words, ControlTarget& target) {
   if (verb == "get") return getValue(words, target);
   if (verb == "status") return status(words, target);
   if (verb == "stop-all") return stopAll(words, target);
-  const std::string nearest = nearestName(verb, kVerbs);
+  const std::string nearest = nearestName(verb, verbs());
   throw UsageError(verb + ": no such command; " +
                    (nearest.empty() ? std::string(kCommands) : "did you mean " + nearest + "?"));
 }

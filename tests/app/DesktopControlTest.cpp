@@ -78,7 +78,7 @@ class DesktopControl : public testing::Test {
     if (input != nullptr) {
       const std::string path = (folder_ / "ctl.in").string();
       std::ofstream(path, std::ios::binary) << *input;
-      argv = {"sh", "-c", "exec \"$0\" ctl < \"$1\"", TONVALE_BINARY, path};
+      argv = {"sh", "-c", R"(exec "$0" ctl < "$1")", TONVALE_BINARY, path};
     }
     ChildProcess client(argv, {{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}}, out, err);
     CtlRun run;

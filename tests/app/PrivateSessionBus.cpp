@@ -9,7 +9,7 @@
 
 namespace tonvale::test {
 
-PrivateSessionBus::PrivateSessionBus(std::string folder) : socket_(folder + "/bus") {
+PrivateSessionBus::PrivateSessionBus(const std::string& folder) : socket_(folder + "/bus") {
   namespace fs = std::filesystem;
   fs::create_directories(folder);
   std::error_code ignored;

@@ -12,7 +12,7 @@ namespace tonvale::test {
 // user's own session bus or a Tonvale window running on it.
 class PrivateSessionBus {
  public:
-  explicit PrivateSessionBus(std::string folder);
+  explicit PrivateSessionBus(const std::string& folder);
   // SIGTERM, then waits for it to end.
   ~PrivateSessionBus();
   PrivateSessionBus(const PrivateSessionBus&) = delete;

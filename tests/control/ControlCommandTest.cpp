@@ -42,21 +42,23 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 // Texts for each kind of value, taken and refused alike by a key and by its
 // option.
-const std::map<std::string, std::vector<std::string>> kTexts = {
-    {"HZ", {"440", "2.5k", "1kHz", "1.001k", "0", "abc", "-5", "1e", "0x10", "1k5"}},
-    {"LEVEL", {"50", "12.5%", "-20dB", "-6.5dBFS", "0", "+20dB", "+30dB", "2000", "x", "-1"}},
-    {"PAN", {"-100", "30", "0.5", "101", "a", "-"}},
-    {"PERCENT", {"25", "1", "99", "0", "100", "50%"}},
-    {"DEGREES", {"90", "-180", "180", "181", "1e2", "pi"}},
-    {"WAVE", {"sine", "rect", "triangle", "saw", "square", "Sine"}},
-    {"KIND", {"random", "mls", "psrand", "white"}},
-    {"FILTER", {"white", "pink", "red"}},
-    {"ORDER", {"5", "12", "20", "4", "21", "1e1", "+7"}},
-    {"SAMPLES", {"8000", "4800", "48000", "8001", "2", "1", "96000", "2147483648"}},
-    {"SECONDS", {"2", "0.5", "0", "-1", "1e10", "1s"}},
-    {"TYPE", {"lin", "log", "exp"}},
-    {"DIRECTION", {"up", "down", "up-down", "down-up", "sideways"}},
-};
+std::map<std::string, std::vector<std::string>> textsOfEachKind() {
+  return {
+      {"HZ", {"440", "2.5k", "1kHz", "1.001k", "0", "abc", "-5", "1e", "0x10", "1k5"}},
+      {"LEVEL", {"50", "12.5%", "-20dB", "-6.5dBFS", "0", "+20dB", "+30dB", "2000", "x", "-1"}},
+      {"PAN", {"-100", "30", "0.5", "101", "a", "-"}},
+      {"PERCENT", {"25", "1", "99", "0", "100", "50%"}},
+      {"DEGREES", {"90", "-180", "180", "181", "1e2", "pi"}},
+      {"WAVE", {"sine", "rect", "triangle", "saw", "square", "Sine"}},
+      {"KIND", {"random", "mls", "psrand", "white"}},
+      {"FILTER", {"white", "pink", "red"}},
+      {"ORDER", {"5", "12", "20", "4", "21", "1e1", "+7"}},
+      {"SAMPLES", {"8000", "4800", "48000", "8001", "2", "1", "96000", "2147483648"}},
+      {"SECONDS", {"2", "0.5", "0", "-1", "1e10", "1s"}},
+      {"TYPE", {"lin", "log", "exp"}},
+      {"DIRECTION", {"up", "down", "up-down", "down-up", "sideways"}},
+  };
+}
 
 // Every key reads what its option reads, into the same value, and refuses
 // what it refuses in the same words with the key's name in the option's
@@ -65,14 +67,15 @@ TEST(ControlCommand, EveryKeyReadsItsValueAsItsOptionDoes) {
   CLI::App app("tonvale", "tonvale");
   cli::PlayOptions play;
   CLI::App* command = cli::addPlayCommand(app, play);
+  const std::map<std::string, std::vector<std::string>> texts = textsOfEachKind();
   int compared = 0;
   for (const control::KeyInfo& info : control::keyTable()) {
     const CLI::Option* option = command->get_option_no_throw(info.option);
     ASSERT_NE(option, nullptr) << info.key << " names no option " << info.option;
     if (info.setting == control::Setting::sweepOnce) continue;  // a switch; on|off as a key
     EXPECT_EQ(option->get_type_name(), info.valueName) << info.key;
-    ASSERT_EQ(kTexts.count(info.valueName), 1u) << info.valueName;
-    for (const std::string& text : kTexts.at(info.valueName)) {
+    ASSERT_EQ(texts.count(info.valueName), 1u) << info.valueName;
+    for (const std::string& text : texts.at(info.valueName)) {
       SignalSettings byKey = cli::signalSettingsOf(cli::SignalOptions{});
       std::string keyRefusal;
       try {
@@ -213,7 +216,8 @@ TEST(ControlCommand, StatusSetBackGivesTheSameSettings) {
     const std::string key = line.substr(0, line.find(' '));
     const std::string value = line.substr(line.find(' ') + 1);
     const bool isSignal = control::findSignal(key).has_value();
-    const std::string command = isSignal ? value + " " + key : "set " + line;
+    const std::string command =
+        isSignal ? std::string(value).append(" ").append(key) : "set " + line;
     EXPECT_EQ(runCommand(command, copy).text, "ok") << command;
     EXPECT_EQ(runCommand("get " + key, copy).text, value) << key;
     ++lines;

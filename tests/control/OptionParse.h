@@ -17,6 +17,7 @@ inline cli::SignalOptions parsedSignals(const std::vector<std::string>& words) {
   std::vector<std::string> arguments{"tonvale", "play"};
   arguments.insert(arguments.end(), words.begin(), words.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size());
   for (std::string& argument : arguments) argv.push_back(argument.data());
   app.parse(static_cast<int>(argv.size()), argv.data());
   return play.signals;

@@ -160,7 +160,8 @@ TEST_F(DesktopControlEndToEnd, CtlSetsWhatIsHeardReadBackAndKept) {
   std::vector<double> intervals;
   for (size_t k = 1; k < crossings.size(); ++k)
     intervals.push_back(crossings[k] - crossings[k - 1]);
-  std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+  const auto middle = static_cast<std::ptrdiff_t>(intervals.size() / 2);
+  std::nth_element(intervals.begin(), intervals.begin() + middle, intervals.end());
   EXPECT_NEAR(48000.0 / intervals[intervals.size() / 2], 440.0, 1.0);
   // Level 10 % at centre pan: 0.05 on each channel.
   EXPECT_NEAR(peak, 0.05f, 0.0005f);

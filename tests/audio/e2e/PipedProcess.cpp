@@ -27,6 +27,7 @@ PipedProcess::PipedProcess(const std::vector<std::string>& arguments,
                            const std::string& errPath) {
   std::vector<std::string> argumentStrings = arguments;
   std::vector<char*> argv;
+  argv.reserve(argumentStrings.size() + 1);
   for (std::string& argument : argumentStrings) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> environmentStrings;
@@ -34,8 +35,12 @@ PipedProcess::PipedProcess(const std::vector<std::string>& arguments,
     const std::string text = *entry;
     if (environment.count(text.substr(0, text.find('='))) == 0) environmentStrings.push_back(text);
   }
-  for (const auto& [name, value] : environment) environmentStrings.push_back(name + "=" + value);
+  for (const auto& [name, value] : environment) {
+    environmentStrings.push_back(name);
+    environmentStrings.back().append("=").append(value);
+  }
   std::vector<char*> envp;
+  envp.reserve(environmentStrings.size() + 1);
   for (std::string& entry : environmentStrings) envp.push_back(entry.data());
   envp.push_back(nullptr);
 

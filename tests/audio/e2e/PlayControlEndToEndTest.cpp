@@ -163,8 +163,8 @@ TEST_F(PlayControlEndToEnd, TheRecordingFollowsEachCommandWithinOneBuffer) {
   for (const Step& step : steps) {
     double at = -1.0;
     if (step.kind == Step::level) {
-      const float middle = static_cast<float>((level + step.value) / 2.0 / 200.0);
-      const size_t period = static_cast<size_t>(kRate / frequency) + 1;
+      const auto middle = static_cast<float>((level + step.value) / 2.0 / 200.0);
+      const auto period = static_cast<size_t>(kRate / frequency) + 1;
       for (size_t i = searchFrom; i + period < heard.left.size(); i += 4) {
         const float peak = heard.peakBetween(i, i + period);
         if ((step.value > level) == (peak > middle)) {
@@ -174,8 +174,8 @@ TEST_F(PlayControlEndToEnd, TheRecordingFollowsEachCommandWithinOneBuffer) {
       }
       level = step.value;
     } else {
-      const auto first =
-          std::lower_bound(heard.crossings.begin(), heard.crossings.end(), double(searchFrom));
+      const auto first = std::lower_bound(heard.crossings.begin(), heard.crossings.end(),
+                                          static_cast<double>(searchFrom));
       for (auto c = first + 1; c < heard.crossings.end(); ++c) {
         const double heardFrequency = kRate / (*c - *(c - 1));
         if (std::fabs(heardFrequency - frequency) > 0.03 * frequency) {
