@@ -195,9 +195,9 @@ TEST(ControlCommand, TheRulesHoldWhereTheSignalIsOn) {
 TEST(ControlCommand, StatusSetBackGivesTheSameSettings) {
   MemoryTarget target;
   for (const std::string line :
-       {"set a.level -6dB", "set b.wave saw", "set b.phase -45", "set noise.kind psrand",
-        "set psrand.length 4800", "set sweep.seconds 1.5", "set sweep.direction down-up",
-        "set sweep.once on", "on b", "on noise"}) {
+       {"set a.level -6dB", "set a.pan -30", "set b.wave saw", "set b.phase -45",
+        "set noise.kind psrand", "set psrand.length 4800", "set sweep.seconds 1.5",
+        "set sweep.direction down-up", "set sweep.once on", "on b", "on noise"}) {
     ASSERT_EQ(runCommand(line, target).text, "ok") << line;
   }
   const std::string status = runCommand("status", target).text;
