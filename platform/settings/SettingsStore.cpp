@@ -42,20 +42,34 @@ SettingsStore& SettingsStore::standard() {
 void SettingsStore::load() {
   if (path_.empty()) return;
   SettingsFileContents contents = readSettingsFile(*fileSystem_, path_);
+  // What a save cut short by a stop left, where the file system gave it a name.
+  fileSystem_->removeStaleTemporaries(contents.location + ".tmp-");
+  if (!contents.pathProblem.empty()) {
+    // Every save would fail the same way.
+    mayReplaceFile_ = false;
+    loadProblem_ = "the settings cannot be kept in " + path_ + ": " + contents.pathProblem +
+                   "; the default settings apply, and changes are not saved";
+    logLine("%s", loadProblem_.c_str());
+    return;
+  }
   if (contents.damage.empty()) {
     values_ = std::move(contents.values);
     return;
   }
   const std::time_t now = options_.wallClock ? options_.wallClock() : std::time(nullptr);
-  const SetAsideResult aside = setAsideDamagedFile(*fileSystem_, path_, now);
+  const SetAsideResult aside = setAsideDamagedFile(*fileSystem_, contents.location, now);
+  const char* state = contents.notASettingsFile ? " cannot be used ("
+                      : aside.problem           ? " is damaged ("
+                                                : " was damaged (";
+  const std::string what = "the settings file " + path_ + state + contents.damage + ")";
   if (!aside.problem) {
-    loadProblem_ = "the settings file " + path_ + " was damaged (" + contents.damage +
-                   "); the default settings apply, and the damaged file was kept as " + aside.path;
+    loadProblem_ = what + "; the default settings apply, and the " +
+                   (contents.notASettingsFile ? "file" : "damaged file") + " was kept as " +
+                   aside.path;
   } else {
     // Saving over a file that could not be kept would lose it for good.
     mayReplaceFile_ = false;
-    loadProblem_ = "the settings file " + path_ + " is damaged (" + contents.damage +
-                   ") and could not be set aside (" + std::strerror(aside.problem.error) +
+    loadProblem_ = what + " and could not be set aside (" + std::strerror(aside.problem.error) +
                    "); the default settings apply and changes are not saved, so the file stays "
                    "as it is";
   }

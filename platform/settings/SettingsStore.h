@@ -27,11 +27,19 @@ namespace tonvale {
 // wins. A failed save says so once on standard error and keeps the values for
 // the next try.
 //
-// A file that cannot be used (empty, cut short, not JSON, unreadable) is never
-// fatal: it is moved aside (see setAsideDamagedFile), the defaults apply, one
-// line on standard error says so, and loadProblem() keeps that message for the
-// app to show. A stored value of another kind than its key's registered default
+// A file that cannot be used (empty, cut short, not JSON, unreadable, not a
+// regular file, larger than kLargestSettingsFile) is never fatal: it is moved
+// aside (see setAsideDamagedFile), the defaults apply, one line on standard
+// error says so, and loadProblem() keeps that message for the app to show.
+// Loading never blocks: a FIFO or a device at the path is not read. A path
+// whose folders cannot be reached (one is a file) says which, and nothing is
+// saved. A stored value of another kind than its key's registered default
 // reads the default; the other keys keep their values.
+//
+// A settings file that is a symbolic link is read and saved where the link
+// points, and keeps its permission bits (see writeFileAtomically); loading
+// removes the temporaries that a save stopped half-way in an earlier process
+// left beside it.
 //
 // Every method may be called from any thread but the render thread; the store
 // saves from a small thread of its own.
@@ -79,7 +87,8 @@ class SettingsStore {
   bool synchronize();
 
   const std::string& path() const noexcept { return path_; }
-  // The message about a damaged file found at loading, empty when there was none.
+  // The message about a damaged file or an unusable path found at loading,
+  // empty when there was none.
   std::string loadProblem() const;
 
  private:
@@ -102,7 +111,8 @@ class SettingsStore {
   std::chrono::steady_clock::time_point saveDue_;
   bool stopping_ = false;
   bool reportingSaveFailure_ = false;  // a failure was reported and no save has worked since
-  bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside
+  bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside, or no
+                                       // file can be reached
   std::string loadProblem_;
   std::condition_variable saverWake_;
 

@@ -250,10 +250,11 @@ TEST(SettingsStore, ManyChangesWriteOnceAtSynchronize) {
     store.setFloat(static_cast<float>(step) * 0.002f, "PeriodicAmplitudeAKey");
     ASSERT_EQ(store.floatForKey("PeriodicAmplitudeAKey"), static_cast<float>(step) * 0.002f);
   }
-  EXPECT_EQ(fileSystem->renames.load(), 0) << "a change wrote the disk before the save delay";
+  EXPECT_EQ(fileSystem->filesPutInPlace.load(), 0)
+      << "a change wrote the disk before the save delay";
   EXPECT_TRUE(store.synchronize());
   EXPECT_TRUE(store.synchronize());  // nothing new: no second write
-  EXPECT_EQ(fileSystem->renames.load(), 1);
+  EXPECT_EQ(fileSystem->filesPutInPlace.load(), 1);
 }
 
 TEST(SettingsStore, SavesItselfAfterTheDelay) {
