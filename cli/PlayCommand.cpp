@@ -81,8 +81,8 @@ std::string describe(const OutputInUse& output) {
 
 void reportCounters(const PortAudioBackend& backend) {
   if (backend.underflows() > 0) {
-    std::fprintf(stderr, "tonvale: %llu buffer underflows (the output ran dry)\n",
-                 static_cast<unsigned long long>(backend.underflows()));
+    std::fprintf(stderr, "tonvale: %s (the output ran dry)\n",
+                 countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
   }
   if (backend.clippedSamples() > 0) {
     std::fprintf(stderr, "tonvale: %llu samples went beyond full scale (clipped)\n",

@@ -64,12 +64,24 @@ void checkLogarithmicEnds(const SweepOptions& options) {
 
 void addSweepOptions(CLI::App& command, SweepOptions& options) {
   command.add_flag("--sweep", options.on, "Switch the sweep on");
-  addParsedOption(command, "--sweep-from", options.bottomFrequency, parseFrequency, "HZ",
-                  "Bottom frequency of the sweep in Hz, up to half the rate; above 0 for a log "
-                  "sweep (default 0)");
-  addParsedOption(command, "--sweep-to", options.topFrequency, parseFrequency, "HZ",
-                  "Top frequency of the sweep in Hz, up to half the rate; below the bottom the "
-                  "sweep falls (default 10000)");
+  addParsedOption(
+      command, "--sweep-from", options.bottomFrequency,
+      [&options](const std::string& option, const std::string& text) {
+        options.bottomGiven = true;
+        return parseFrequency(option, text);
+      },
+      "HZ",
+      "Bottom frequency of the sweep in Hz, up to half the rate; above 0 for a log "
+      "sweep (default 0)");
+  addParsedOption(
+      command, "--sweep-to", options.topFrequency,
+      [&options](const std::string& option, const std::string& text) {
+        options.topGiven = true;
+        return parseFrequency(option, text);
+      },
+      "HZ",
+      "Top frequency of the sweep in Hz, up to half the rate; below the bottom the "
+      "sweep falls (default 10000)");
   auto* seconds = addParsedOption(
       command, "--sweep-seconds", options.seconds,
       [](const std::string& option, const std::string& text) {
@@ -112,8 +124,8 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
 std::unique_ptr<ZEBGenerator> makeSweepGenerator(const SweepOptions& options, double sampleRate) {
   if (!options.on) return nullptr;
   checkLogarithmicEnds(options);
-  checkFrequency("--sweep-from", options.bottomFrequency, sampleRate);
-  checkFrequency("--sweep-to", options.topFrequency, sampleRate);
+  checkFrequency("--sweep-from", options.bottomFrequency, sampleRate, options.bottomGiven);
+  checkFrequency("--sweep-to", options.topFrequency, sampleRate, options.topGiven);
   const int32_t samples = sweepSamples(options, sampleRate);
 
   auto sweep = makeGenerator<ZEBSweptSine>();

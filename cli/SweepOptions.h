@@ -13,6 +13,8 @@ struct SweepOptions {
   bool on = false;
   double bottomFrequency = 0.0;   // Hz, at position 0
   double topFrequency = 10000.0;  // Hz, at the last position
+  bool bottomGiven = false;       // false: the defaults, which a message must not blame
+  bool topGiven = false;          // on the user
   double seconds = -1.0;          // one one-way sweep; -1: given in samples
   int64_t samples = 48000;        // one one-way sweep, when no seconds are given
   int type = 0;                   // 0 linear, 1 logarithmic
