@@ -90,6 +90,9 @@ class SettingsStore {
   // The message about a damaged file or an unusable path found at loading,
   // empty when there was none.
   std::string loadProblem() const;
+  // Why the last save failed, for as long as no save has worked since; empty
+  // otherwise.
+  std::string saveProblem() const;
 
  private:
   const SettingsValue* effectiveValue(std::string_view key) const;  // needs mutex_
@@ -114,6 +117,7 @@ class SettingsStore {
   bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside, or no
                                        // file can be reached
   std::string loadProblem_;
+  std::string saveProblem_;
   std::condition_variable saverWake_;
 
   // Held for a whole save, so saves reach the disk in the order of their snapshots.
