@@ -20,10 +20,10 @@ struct FileProblem {
 // to disk and put in place with one rename, then the folder is flushed. The
 // new file has no name while it is written, where the file system allows it,
 // so that a process stopped at any moment, even by SIGKILL, leaves nothing
-// behind; elsewhere it is a temporary named `path` ".tmp-" plus six letters or
-// digits, which removeStaleTemporaries recognises. A failure before the rename
-// removes what was written and leaves the target untouched. Two processes
-// saving at once never mix their files: the last rename wins.
+// behind; elsewhere it is a temporary named after the target, ".tmp-" and six
+// letters or digits, which removeStaleTemporaries recognises. A failure before
+// the rename removes what was written and leaves the target untouched. Two
+// processes saving at once never mix their files: the last rename wins.
 //
 // A `path` that is a symbolic link is written where the link points (the
 // link stays), and a file that was there passes its permission bits (and its
