@@ -68,7 +68,7 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
       return device.name;
     }
   }
-  throw RuntimeFailure("--device: there is no audio output '" + choice +
+  throw RuntimeFailure("--device: there is no audio output '" + echoed(choice) +
                        "'; tonvale devices lists them");
 }
 
@@ -87,8 +87,8 @@ void reportCounters(const PortAudioBackend& backend) {
                  countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
   }
   if (backend.clippedSamples() > 0) {
-    std::fprintf(stderr, "tonvale: %llu samples went beyond full scale (clipped)\n",
-                 static_cast<unsigned long long>(backend.clippedSamples()));
+    std::fprintf(stderr, "tonvale: %s went beyond full scale (clipped)\n",
+                 countOf(static_cast<int64_t>(backend.clippedSamples()), "sample").c_str());
   }
 }
 
