@@ -168,7 +168,9 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
     std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
     return 0;
   }
-  SettingsStore userDefaults(settingsPath);
+  SettingsStore::Options exclusive;
+  exclusive.exclusive = true;
+  SettingsStore userDefaults(settingsPath, exclusive);
   PortAudioBackend backend;
   int status = 0;
   {

@@ -16,6 +16,15 @@ SettingsStore::SettingsStore(std::string path, Options options)
     : path_(std::move(path)),
       options_(std::move(options)),
       fileSystem_(options_.fileSystem ? options_.fileSystem : std::make_shared<PosixFileSystem>()) {
+  if (options_.exclusive && !path_.empty()) {
+    lock_ = std::make_unique<SettingsLock>(path_);
+    if (lock_->takenElsewhere()) {
+      lockedElsewhere_ = true;
+      saveProblem_ = "another Tonvale window keeps its settings in " + path_ +
+                     "; changes made here are not saved";
+      logLine("%s", saveProblem_.c_str());
+    }
+  }
   load();
   if (!path_.empty()) saver_ = std::thread([this] { runSaver(); });
 }
@@ -42,8 +51,9 @@ SettingsStore& SettingsStore::standard() {
 void SettingsStore::load() {
   if (path_.empty()) return;
   SettingsFileContents contents = readSettingsFile(*fileSystem_, path_);
-  // What a save cut short by a stop left, where the file system gave it a name.
-  fileSystem_->removeStaleTemporaries(contents.location + ".tmp-");
+  // What a save cut short by a stop left, where the file system gave it a
+  // name; not while another app saves there.
+  if (!lockedElsewhere_) fileSystem_->removeStaleTemporaries(contents.location + ".tmp-");
   if (!contents.pathProblem.empty()) {
     // Every save would fail the same way.
     mayReplaceFile_ = false;
@@ -100,7 +110,7 @@ bool SettingsStore::saveIfChanged() {
   {
     std::lock_guard lock(mutex_);
     if (changes_ == savedChanges_) return true;
-    if (path_.empty() || !mayReplaceFile_) return false;
+    if (path_.empty() || !mayReplaceFile_ || lockedElsewhere_) return false;
     snapshot = values_;
     snapshotChanges = changes_;
   }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/settings/SettingsValue.h"
 
 namespace tonvale {
@@ -52,6 +53,10 @@ class SettingsStore {
     std::shared_ptr<FileSystem> fileSystem;
     // The wall clock that names a set-aside damaged file; time() when empty.
     std::function<std::time_t()> wallClock;
+    // Saves only while no other exclusive store holds the file's folder (see
+    // SettingsLock): the desktop app's, so that a second one cannot overwrite
+    // the first one's settings unseen. Its saveProblem() says so.
+    bool exclusive = false;
   };
 
   // Loads `path` at once. An empty path keeps the settings in memory only.
@@ -118,6 +123,8 @@ class SettingsStore {
                                        // file can be reached
   std::string loadProblem_;
   std::string saveProblem_;
+  std::unique_ptr<SettingsLock> lock_;
+  bool lockedElsewhere_ = false;  // another exclusive store holds the file
   std::condition_variable saverWake_;
 
   // Held for a whole save, so saves reach the disk in the order of their snapshots.
