@@ -14,9 +14,9 @@ CLI::Option* addFadeOption(CLI::App& command, double& milliseconds) {
                            "a fade is 0 to 10000 milliseconds");
       },
       "MS",
-      "Fade every signal in from silence at the start and the whole output out to silence at "
-      "the end (of a render, or a play with --seconds, inside its length), each along a "
-      "raised cosine of MS milliseconds, 0 to 10000 (default 0: no fades)");
+      "Fade every signal in from silence at the start, and the whole output out to silence at "
+      "the end of a render or of a play with --seconds (inside its length), along a raised "
+      "cosine of MS milliseconds, 0 to 10000 (default 0: no fades)");
 }
 
 }  // namespace tonvale::cli
