@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/RealtimeSafety.h"
+#include "engine/RaisedCosine.h"
 #include "engine/RelaxedAtomic.h"
 
 namespace tonvale {
@@ -28,6 +29,7 @@ class EndFade {
   RelaxedAtomic<int64_t> start_;   // the frame before the fade's first
   RelaxedAtomic<int64_t> length_;  // 0: no fade
   int64_t played_ = 0;             // render thread only
+  RiseCache rises_;                // render thread only
 };
 
 }  // namespace tonvale

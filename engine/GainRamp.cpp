@@ -1,8 +1,7 @@
 #include "engine/GainRamp.h"
 
+#include <algorithm>
 #include <bit>
-
-#include "engine/RaisedCosine.h"
 
 namespace tonvale {
 namespace {
@@ -40,19 +39,25 @@ bool GainRamp::isSilent() const noexcept {
   return remaining_ == 0 && target_.channel1 == 0.0 && target_.channel2 == 0.0;
 }
 
-ChannelGains GainRamp::current() const noexcept {
+ChannelGains GainRamp::current() noexcept {
   if (remaining_ == 0) return target_;
   if (done_ == 0) return from_;
-  // As takeWeights computes it, so that a new ramp starts where this one stands.
-  const double weight =
-      raisedCosineRise(static_cast<double>(done_) * (1.0 / static_cast<double>(length_)));
+  // As takeWeights gave it, so that a new ramp starts where this one stands.
+  const double weight = rises_.at(done_, length_);
   return {from_.channel1 + delta_.channel1 * weight, from_.channel2 + delta_.channel2 * weight};
 }
 
-void GainRamp::takeWeights(double* weights, int32_t count) noexcept {
-  raisedCosineRises(weights, count, int64_t{done_} + 1, length_);
+int32_t GainRamp::weightFrames() const noexcept {
+  const int64_t next = int64_t{done_} + 1;
+  const int64_t inRun = kRiseRunSteps - next % kRiseRunSteps;
+  return static_cast<int32_t>(std::min<int64_t>(remaining_, inRun));
+}
+
+const double* GainRamp::takeWeights(int32_t count) noexcept {
+  const double* weights = rises_.from(int64_t{done_} + 1, length_);
   done_ += count;
   remaining_ -= count;
+  return weights;
 }
 
 }  // namespace tonvale

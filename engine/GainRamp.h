@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/RealtimeSafety.h"
+#include "engine/RaisedCosine.h"
 
 namespace tonvale {
 
@@ -34,14 +35,17 @@ class GainRamp {
   // While a ramp is under way: the frames still to take weights, and the gain
   // of a frame being from + delta times its weight.
   int32_t rampFrames() const noexcept { return remaining_; }
+  // The frames the next takeWeights may cover: the ramp's, up to the end of
+  // the run of weights computed at once.
+  int32_t weightFrames() const noexcept TONVALE_NONBLOCKING;
   const ChannelGains& from() const noexcept { return from_; }
   const ChannelGains& delta() const noexcept { return delta_; }
   // The gains of the frame played last.
-  ChannelGains current() const noexcept TONVALE_NONBLOCKING;
+  ChannelGains current() noexcept TONVALE_NONBLOCKING;
 
-  // The weights of the next `count` frames (at most rampFrames()), and the
-  // ramp moved on by them.
-  void takeWeights(double* weights, int32_t count) noexcept TONVALE_NONBLOCKING;
+  // The weights of the next `count` frames (at most weightFrames()), and the
+  // ramp moved on by them; they stay valid until the ramp is next used.
+  const double* takeWeights(int32_t count) noexcept TONVALE_NONBLOCKING;
 
  private:
   ChannelGains from_;
@@ -50,6 +54,7 @@ class GainRamp {
   int32_t length_ = 0;     // N
   int32_t done_ = 0;       // frames of the ramp played
   int32_t remaining_ = 0;  // frames still weighted: N - 1 - done_
+  RiseCache rises_;
 };
 
 }  // namespace tonvale

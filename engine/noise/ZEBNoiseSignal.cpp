@@ -220,10 +220,12 @@ void ZEBNoiseSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
                          AddPanned{start1, start2, stride, gains.channel1, gains.channel2});
             break;
           }
-          const int32_t count = std::min({numberOfFrames - done, kWeightFrames, ramp.rampFrames()});
-          const AddRamped write{start1, start2, stride, ramp.from(), ramp.delta(), weights_.data()};
-          ramp.takeWeights(weights_.data(), count);
-          renderSignal(count, filterType, whiteGain, pinkGain, state, next, write);
+          const int32_t count = std::min(numberOfFrames - done, ramp.weightFrames());
+          const ChannelGains from = ramp.from();
+          const ChannelGains delta = ramp.delta();
+          const double* weights = ramp.takeWeights(count);
+          renderSignal(count, filterType, whiteGain, pinkGain, state, next,
+                       AddRamped{start1, start2, stride, from, delta, weights});
           done += count;
         }
       });

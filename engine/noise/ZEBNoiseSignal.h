@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include <array>
-
 #include "base/RealtimeSafety.h"
 #include "engine/GainRamp.h"
 #include "engine/RelaxedAtomic.h"
@@ -111,7 +109,6 @@ class ZEBNoiseSignal : public ZEBGenerator {
 
  private:
   enum class Signal { random, mls, psRand };
-  static constexpr int32_t kWeightFrames = 256;
 
   // Renders every signal that `plays`, one after the other: renderOne(signal,
   // filter type, white gain, pink gain, filter state, next input value).
@@ -143,10 +140,9 @@ class ZEBNoiseSignal : public ZEBGenerator {
   PinkFilter bMLS_;
   PinkFilter bPsRand_;
 
-  // Fades: each signal's gain ramp and one stretch of its weights, render
-  // thread only; whether it still sounds, as the last fill left it.
+  // Fades: each signal's gain ramp, render thread only; whether it still
+  // sounds, as the last fill left it.
   GainRamp ramps_[3];
-  std::array<double, kWeightFrames> weights_{};
   RelaxedAtomic<bool> audible_[3];
 };
 

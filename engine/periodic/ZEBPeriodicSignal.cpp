@@ -100,41 +100,93 @@ struct FrameGains {
   const double* weights;
   double from1, delta1, from2, delta2;
 
-  static FrameGains of(const SignalSnapshot& s, const double* steadyWeights) {
+  static FrameGains of(const SignalSnapshot& s, const double* steadyWeights) noexcept {
     if (s.weights == nullptr) return {steadyWeights, s.gain1, 0.0, s.gain2, 0.0};
     return {s.weights, s.from.channel1, s.delta.channel1, s.from.channel2, s.delta.channel2};
   }
 };
 
-// The signals that play (nullptr for one that does not) into both channels
-// while a gain ramps, each value at its frame's gains. A held signal's gain
-// is its own plus nothing: from + 0 * weight (any of the ramp's weights),
+// The sums of the signals that play (nullptr for one that does not), each
+// value at its frame's gains, into sums1 and sums2. A held signal's gain is
+// its own plus nothing: from + 0 * weight (any of the ramp's weights),
 // exactly the held gain.
-void addRampedSums(VectorPath path, const SignalSnapshot* a, const double* valuesA,
-                   const SignalSnapshot* b, const double* valuesB, const double* anyWeights,
-                   double* sums1, double* sums2, int32_t* channel1, int32_t* channel2,
-                   int32_t frames, uint32_t stride) {
+[[gnu::always_inline]] inline void rampedSums(const FrameGains* a, const double* valuesA,
+                                              const FrameGains* b, const double* valuesB,
+                                              double* sums1, double* sums2,
+                                              int32_t frames) noexcept {
   if (a != nullptr && b != nullptr) {
-    const FrameGains ga = FrameGains::of(*a, anyWeights);
-    const FrameGains gb = FrameGains::of(*b, anyWeights);
     for (int32_t i = 0; i < frames; ++i) {
       const double va = valuesA[i];
       const double vb = valuesB[i];
       sums1[i] =
-          (ga.from1 + ga.delta1 * ga.weights[i]) * va + (gb.from1 + gb.delta1 * gb.weights[i]) * vb;
+          (a->from1 + a->delta1 * a->weights[i]) * va + (b->from1 + b->delta1 * b->weights[i]) * vb;
       sums2[i] =
-          (ga.from2 + ga.delta2 * ga.weights[i]) * va + (gb.from2 + gb.delta2 * gb.weights[i]) * vb;
+          (a->from2 + a->delta2 * a->weights[i]) * va + (b->from2 + b->delta2 * b->weights[i]) * vb;
     }
-  } else if (a != nullptr || b != nullptr) {
-    const FrameGains g = FrameGains::of(a != nullptr ? *a : *b, anyWeights);
-    const double* values = a != nullptr ? valuesA : valuesB;
-    for (int32_t i = 0; i < frames; ++i) {
-      sums1[i] = (g.from1 + g.delta1 * g.weights[i]) * values[i];
-      sums2[i] = (g.from2 + g.delta2 * g.weights[i]) * values[i];
-    }
-  } else {
     return;
   }
+  const FrameGains& g = a != nullptr ? *a : *b;
+  const double* values = a != nullptr ? valuesA : valuesB;
+  for (int32_t i = 0; i < frames; ++i) {
+    sums1[i] = (g.from1 + g.delta1 * g.weights[i]) * values[i];
+    sums2[i] = (g.from2 + g.delta2 * g.weights[i]) * values[i];
+  }
+}
+
+void rampedSumsBaseline(const FrameGains* a, const double* valuesA, const FrameGains* b,
+                        const double* valuesB, double* sums1, double* sums2,
+                        int32_t frames) noexcept {
+  rampedSums(a, valuesA, b, valuesB, sums1, sums2, frames);
+}
+
+// AVX2 without FMA: each product and sum rounded as on the baseline.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void rampedSumsAvx2(const FrameGains* a, const double* valuesA,
+                                            const FrameGains* b, const double* valuesB,
+                                            double* sums1, double* sums2, int32_t frames) noexcept {
+  rampedSums(a, valuesA, b, valuesB, sums1, sums2, frames);
+}
+#endif
+
+// A ramp from silence, or to it, moves both channels' gains in proportion:
+// the values take its shape, and the channels the held gains of the other
+// end. Any other ramp (a new pan) keeps its own gains per frame (false).
+bool foldRamp(SignalSnapshot& s, double* values, int32_t frames) noexcept {
+  if (s.weights == nullptr) return true;
+  const double* weights = s.weights;
+  if (s.from.channel1 == 0.0 && s.from.channel2 == 0.0) {
+    for (int32_t i = 0; i < frames; ++i) values[i] *= weights[i];
+  } else if (s.gain1 == 0.0 && s.gain2 == 0.0) {
+    for (int32_t i = 0; i < frames; ++i) values[i] *= 1.0 - weights[i];
+    s.gain1 = s.from.channel1;
+    s.gain2 = s.from.channel2;
+  } else {
+    return false;
+  }
+  s.weights = nullptr;
+  return true;
+}
+
+void addRampedSums(VectorPath path, const SignalSnapshot* a, const double* valuesA,
+                   const SignalSnapshot* b, const double* valuesB, const double* anyWeights,
+                   double* sums1, double* sums2, int32_t* channel1, int32_t* channel2,
+                   int32_t frames, uint32_t stride) noexcept {
+  if (a == nullptr && b == nullptr) return;
+  FrameGains gainsA{};
+  FrameGains gainsB{};
+  if (a != nullptr) gainsA = FrameGains::of(*a, anyWeights);
+  if (b != nullptr) gainsB = FrameGains::of(*b, anyWeights);
+  const FrameGains* ga = a != nullptr ? &gainsA : nullptr;
+  const FrameGains* gb = b != nullptr ? &gainsB : nullptr;
+#if defined(__x86_64__)
+  if (path == VectorPath::kAvx2 && isAvailable(VectorPath::kAvx2)) {
+    rampedSumsAvx2(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+  } else {
+    rampedSumsBaseline(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+  }
+#else
+  rampedSumsBaseline(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+#endif
   addUnitValues(path, sums1, sums2, channel1, channel2, frames, stride);
 }
 
@@ -414,7 +466,7 @@ int32_t ZEBPeriodicSignal::followRamps(int32_t fadeFrames, int32_t frames) noexc
         held || playedType_[k] != type ||
         (k == 1 && std::bit_cast<uint64_t>(playedPhaseB_) != std::bit_cast<uint64_t>(phaseB));
     ramp_[k].follow(on[k] && !waiting ? gainsOf(k) : ChannelGains{}, fadeFrames);
-    if (!ramp_[k].isSteady()) frames = std::min(frames, ramp_[k].rampFrames());
+    if (!ramp_[k].isSteady()) frames = std::min(frames, ramp_[k].weightFrames());
   }
   return frames;
 }
@@ -533,8 +585,7 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
     if (ramp_[k].isSteady()) continue;
     signals[k]->from = ramp_[k].from();
     signals[k]->delta = ramp_[k].delta();
-    ramp_[k].takeWeights(weightBuffer_[k].data(), frames);
-    signals[k]->weights = weightBuffer_[k].data();
+    signals[k]->weights = ramp_[k].takeWeights(frames);
   }
   double* valuesA = valueBuffer_[0].data();
   double* valuesB = valueBuffer_[1].data();
@@ -555,7 +606,9 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   const bool playsA = a.playsSine() || a.playsClocked();
   const bool playsB = b.playsSine() || b.playsClocked();
   const VectorPath path = widestVectorPath();
-  if (a.weights != nullptr || b.weights != nullptr) {
+  const bool foldedA = !playsA || foldRamp(piece.a, valuesA, frames);
+  const bool foldedB = !playsB || foldRamp(piece.b, valuesB, frames);
+  if (!foldedA || !foldedB) {
     addRampedSums(path, playsA ? &a : nullptr, valuesA, playsB ? &b : nullptr, valuesB,
                   a.weights != nullptr ? a.weights : b.weights, decimatedBuffer_[0].data(),
                   decimatedBuffer_[1].data(), channel1, channel2, frames, stride);

@@ -176,11 +176,10 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   std::array<std::array<double, kMaximumBufferSize>, 2> clockBuffer_{};
   periodic::StateHandover<Operation> handover_;
 
-  // Fades. Render thread only: each signal's gain ramp and its weights for a
-  // piece, and the waveform and relative phase it plays, which follow the set
-  // ones whenever it is silent (at once without fades).
+  // Fades. Render thread only: each signal's gain ramp, and the waveform and
+  // relative phase it plays, which follow the set ones whenever it is silent
+  // (at once without fades).
   GainRamp ramp_[2];
-  std::array<std::array<double, kMaximumBufferSize>, 2> weightBuffer_{};
   int32_t playedType_[2] = {kSine, kSine};
   double playedPhaseB_ = 0.0;
   // Whether a signal still sounds, as the last fill left it: the render thread

@@ -573,26 +573,23 @@ void ZEBSweptSine::fillBufferChannel1(int32_t* channel1, int32_t* channel2, int3
       // A piece ends where a ramp does, so that the frames after it play the
       // exact gains; a component that holds its gains takes the other's
       // weights times a delta of 0.
-      frames = std::min(frames, kWeightFrames);
-      if (!sineRamp_.isSteady()) frames = std::min(frames, sineRamp_.rampFrames());
-      if (!cosineRamp_.isSteady()) frames = std::min(frames, cosineRamp_.rampFrames());
+      if (!sineRamp_.isSteady()) frames = std::min(frames, sineRamp_.weightFrames());
+      if (!cosineRamp_.isSteady()) frames = std::min(frames, cosineRamp_.weightFrames());
       RampedPairWriter writer{
           start1, start2, stride, sineRamp_.target(), {}, nullptr, cosineRamp_.target(),
           {},     nullptr};
-      const double* anyWeights = sineRamp_.isSteady() ? cosineWeights_.data() : sineWeights_.data();
-      writer.sineWeights = anyWeights;
-      writer.cosineWeights = anyWeights;
       if (!sineRamp_.isSteady()) {
         writer.sineFrom = sineRamp_.from();
         writer.sineDelta = sineRamp_.delta();
-        sineRamp_.takeWeights(sineWeights_.data(), frames);
+        writer.sineWeights = sineRamp_.takeWeights(frames);
       }
       if (!cosineRamp_.isSteady()) {
         writer.cosineFrom = cosineRamp_.from();
         writer.cosineDelta = cosineRamp_.delta();
-        writer.cosineWeights = cosineWeights_.data();
-        cosineRamp_.takeWeights(cosineWeights_.data(), frames);
+        writer.cosineWeights = cosineRamp_.takeWeights(frames);
       }
+      if (writer.sineWeights == nullptr) writer.sineWeights = writer.cosineWeights;
+      if (writer.cosineWeights == nullptr) writer.cosineWeights = writer.sineWeights;
       ended = play(writer, frames, withCosine);
     }
     done += frames;

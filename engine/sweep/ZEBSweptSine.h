@@ -191,16 +191,13 @@ class ZEBSweptSine : public ZEBGenerator {
   LogSweepSpace logSpace_;  // render thread only
 
   // Render thread only: what is played, the silence still to come (and
-  // whether the sweep ends after it), the fades' ramps and their weights.
-  static constexpr int32_t kWeightFrames = 512;
+  // whether the sweep ends after it), the fades' ramps.
   Setup setup_;
   bool hasSetup_ = false;
   int64_t silenceLeft_ = 0;
   bool endsAfterSilence_ = false;
   GainRamp sineRamp_;
   GainRamp cosineRamp_;
-  std::array<double, kWeightFrames> sineWeights_{};
-  std::array<double, kWeightFrames> cosineWeights_{};
   // Whether the sweep still sounds, as the last fill left it.
   RelaxedAtomic<bool> audible_;
 };

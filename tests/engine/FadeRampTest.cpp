@@ -26,11 +26,39 @@ TEST(RaisedCosineTest, RisesAsTheCosineDoes) {
     const double x = i / 10000.0;
     ASSERT_NEAR(raisedCosineRise(x), referenceRise(x), kRiseTolerance) << x;
   }
-  std::vector<double> block(1000);
-  raisedCosineRises(block.data(), 1000, 7, 1999);
-  for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(block[static_cast<size_t>(i)], raisedCosineRise((7.0 + i) * (1.0 / 1999.0))) << i;
+  // Short fades take the series, longer ones the turned cosine: every step of
+  // every run as the formula gives it, up to the longest fade (10 s at
+  // 768 kHz), whose first and last runs are checked.
+  for (const int64_t length : {16, 63, 64, 65, 480, 511, 512, 44100, 7680000}) {
+    std::vector<double> run(static_cast<size_t>(kRiseRunSteps));
+    const int64_t runs = (length + kRiseRunSteps) / kRiseRunSteps;
+    for (int64_t r = 0; r < runs; r = r < 3 || r + 3 >= runs ? r + 1 : runs - 3) {
+      raisedCosineRun(run.data(), r * kRiseRunSteps, length);
+      for (int64_t i = 0; i < kRiseRunSteps && r * kRiseRunSteps + i <= length; ++i) {
+        const double x = static_cast<double>(r * kRiseRunSteps + i) / static_cast<double>(length);
+        ASSERT_NEAR(run[static_cast<size_t>(i)], referenceRise(x), kRiseTolerance)
+            << length << " step " << r * kRiseRunSteps + i;
+      }
+    }
   }
+}
+
+// A step's rise is the same whatever stretches of steps it is asked for in.
+TEST(RaisedCosineTest, StretchesDoNotMatter) {
+  constexpr int64_t kLength = 4800;
+  RiseCache whole;
+  std::vector<double> once(kLength);
+  whole.copy(once.data(), kLength, 0, kLength);
+  RiseCache pieces;
+  std::vector<double> inPieces(kLength);
+  int32_t size = 1;
+  for (int64_t step = 0; step < kLength; size = size * 3 % 1021 + 1) {
+    const auto count = static_cast<int32_t>(std::min<int64_t>(size, kLength - step));
+    pieces.copy(inPieces.data() + step, count, step, kLength);
+    step += count;
+  }
+  EXPECT_EQ(inPieces, once);
+  EXPECT_EQ(RiseCache().at(4321, kLength), once[4321]);
 }
 
 // The gains of `frames` frames as the ramp gives them, one by one.
@@ -41,10 +69,9 @@ std::vector<ChannelGains> takeFrames(GainRamp& ramp, int32_t frames) {
       gains.push_back(ramp.target());
       continue;
     }
-    double weight = 0.0;
     const ChannelGains from = ramp.from();
     const ChannelGains delta = ramp.delta();
-    ramp.takeWeights(&weight, 1);
+    const double weight = *ramp.takeWeights(1);
     gains.push_back(
         {from.channel1 + delta.channel1 * weight, from.channel2 + delta.channel2 * weight});
   }
