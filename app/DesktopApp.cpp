@@ -26,11 +26,30 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
   window.setOnChooseOutput([this] { chooseOutput(); });
+  window.setOnFadeToggled([this](bool on) { setFadeMilliseconds(on ? kFadeMilliseconds : 0); });
+  const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
+  window.setFadeChecked(fade > 0);
+  applyFade(fade > 0 ? fade : 0);
 
   queueTimer_.setInterval(kQueueMilliseconds);
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
   QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+}
+
+void DesktopApp::applyFade(int32_t milliseconds) {
+  for (ZEKchGenViewController* screen :
+       {static_cast<ZEKchGenViewController*>(&interface_->perSigViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->noiseViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->sweepViewController())}) {
+    screen->generator()->setFadeSeconds(milliseconds * 0.001);
+  }
+}
+
+void DesktopApp::setFadeMilliseconds(int32_t milliseconds) {
+  applyFade(milliseconds);
+  userDefaults_.setInteger(milliseconds, kFadeMillisecondsKey);
+  userDefaults_.synchronize();
 }
 
 DesktopApp::~DesktopApp() {
@@ -53,6 +72,7 @@ void DesktopApp::terminate() {
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
   interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().setOnFadeToggled(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
   interface_.reset();
