@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <numbers>
 
 #include "base/VectorPath.h"
 
 namespace tonvale {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kPi = std::numbers::pi;
 
 // Sixteen cosines turning side by side, one per lane, each sixteen steps
 // apart: four vectors of four, so that four turns are under way at once.
 // Written in the compiler's vector extensions, which give one product or sum
 // per lane, rounded as one by one.
 using Four = double __attribute__((vector_size(32)));
-constexpr int kVectors = 4;
+constexpr int64_t kVectors = 4;
 constexpr int64_t kLanes = 4 * kVectors;
 // Shorter fades take the series at every step.
 constexpr int64_t kShortestTurned = 64;
@@ -30,8 +31,8 @@ struct Lanes {
 // from the series: cos(pi x) = -sin(y) and sin(pi x) = cos(y), y = pi (x - 1/2).
 [[gnu::always_inline]] inline Lanes seed(int64_t step, double inverse) noexcept {
   Lanes lanes{};
-  for (int v = 0; v < kVectors; ++v) {
-    for (int j = 0; j < 4; ++j) {
+  for (int64_t v = 0; v < kVectors; ++v) {
+    for (int64_t j = 0; j < 4; ++j) {
       const double y = kPi * (static_cast<double>(step + 4 * v + j) * inverse - 0.5);
       lanes.cosine[v][j] = -sineSeries(y);
       lanes.sine[v][j] = cosineSeries(y);
@@ -47,7 +48,7 @@ struct Lanes {
   const double bySine = sineSeries(angle);
   Lanes lanes = seed(runStart, inverse);
   for (int64_t group = 0; group < steps; group += kLanes) {
-    for (int v = 0; v < kVectors; ++v) {
+    for (int64_t v = 0; v < kVectors; ++v) {
       const Four rise = 0.5 - 0.5 * lanes.cosine[v];
       std::memcpy(out + group + 4 * v, &rise, sizeof rise);
       const Four c = lanes.cosine[v];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "base/RealtimeSafety.h"
 
@@ -40,8 +41,7 @@ constexpr double cosineSeries(double y) noexcept {
 // Taken as 1/2 + sin(pi (x - 1/2)) / 2 (within 3e-12 of the exact rise, far
 // below one 8.24 step at any level).
 constexpr double raisedCosineRise(double x) noexcept {
-  constexpr double kPi = 3.141592653589793;
-  return 0.5 + 0.5 * sineSeries(kPi * (x - 0.5));
+  return 0.5 + 0.5 * sineSeries(std::numbers::pi * (x - 0.5));
 }
 
 // The steps of a fade are computed in runs of this many, each starting at a

@@ -59,7 +59,9 @@ TEST(FadeCommand, ARenderFadesInAndOutInsideItsLength) {
   const std::vector<double> with = channel1(readAudioFile(folder / "faded.wav"));
   ASSERT_EQ(with.size(), 24000u);
   constexpr size_t kFade = 480;
-  const auto rise = [](size_t k) { return 0.5 - 0.5 * std::cos(std::numbers::pi * k / kFade); };
+  const auto rise = [](size_t k) {
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(k) / kFade);
+  };
   // Two 8.24 steps: the gain is applied in another order than the level.
   constexpr double kTolerance = 2.0 / 16777216.0;
   for (size_t k = 1; k < kFade; ++k) {

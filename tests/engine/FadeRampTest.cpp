@@ -142,19 +142,19 @@ TEST(EndFadeTest, FadesTheLastFramesToSilence) {
     const int64_t length = std::min<int64_t>(c.fade, c.total);
     std::vector<int32_t> left(static_cast<size_t>(c.total) + 20, 1 << 24);
     std::vector<int32_t> right(left.size(), -(1 << 23));
-    for (int64_t done = 0; done < static_cast<int64_t>(left.size());) {
-      const auto frames = static_cast<int32_t>(
-          std::min<int64_t>(c.block, static_cast<int64_t>(left.size()) - done));
+    const auto size = std::ssize(left);
+    for (int64_t done = 0; done < size;) {
+      const auto frames = static_cast<int32_t>(std::min<int64_t>(c.block, size - done));
       fade.apply(left.data() + done, right.data() + done, frames, 1);
       done += frames;
     }
-    for (int64_t frame = 0; frame < static_cast<int64_t>(left.size()); ++frame) {
+    for (int64_t frame = 0; frame < size; ++frame) {
       const int64_t step = frame - (c.total - length) + 1;
       double gain = 1.0;
       if (step >= length) {
         gain = 0.0;
       } else if (step > 0) {
-        gain = 1.0 - referenceRise(static_cast<double>(step) / length);
+        gain = 1.0 - referenceRise(static_cast<double>(step) / static_cast<double>(length));
       }
       // Truncated toward zero: within one step of the exact product.
       ASSERT_NEAR(left[static_cast<size_t>(frame)], gain * (1 << 24), 1.0) << frame;
