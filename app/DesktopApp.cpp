@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <cstdio>
 
 #include "app/QuitOnSignal.h"
+#include "app/SingleInstance.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
@@ -30,6 +32,11 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
   window.setFadeChecked(fade > 0);
   applyFade(fade > 0 ? fade : 0);
+  window.setOnDismissNotices([this] {
+    recentClips_.dismiss();
+    recentUnderflows_.dismiss();
+    refreshStatus();
+  });
 
   queueTimer_.setInterval(kQueueMilliseconds);
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
@@ -73,6 +80,7 @@ void DesktopApp::terminate() {
   interface_->window().setOnFlip(nullptr);
   interface_->window().setOnChooseOutput(nullptr);
   interface_->window().setOnFadeToggled(nullptr);
+  interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
   interface_.reset();
@@ -82,16 +90,28 @@ OutputStatus DesktopApp::outputStatus() const {
   OutputStatus status;
   status.running = controller_->auRemoteIO().isRunning();
   status.settingsProblem = userDefaults_.loadProblem();
+  status.saveProblem = userDefaults_.saveProblem();
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
       status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
-                                          inUse->framesPerBuffer};
+                                          inUse->framesPerBuffer, inUse->channels};
     }
+    status.paused = portAudio_->outputPaused();
     status.underflows = portAudio_->underflows();
     status.clippedSamples = portAudio_->clippedSamples();
     status.problem = portAudio_->lastProblem();
   }
   return status;
+}
+
+void DesktopApp::bringToFront(const std::optional<std::string>& openedAddress) {
+  if (terminated_) return;
+  QWidget& window = interface_->window();
+  window.show();
+  window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window.raise();
+  window.activateWindow();
+  if (openedAddress) controller_->applicationHandleOpenURL(openedAddress);
 }
 
 void DesktopApp::refreshStatus() {
@@ -109,9 +129,13 @@ void DesktopApp::refreshStatus() {
       portAudio_->lookForOutputAgain();
     }
   }
-  const OutputStatus status = outputStatus();
+  OutputStatus status = outputStatus();
+  const RecentEvents::Clock::time_point now = RecentEvents::Clock::now();
+  status.clippedSamples = recentClips_.update(status.clippedSamples, now);
+  status.underflows = recentUnderflows_.update(status.underflows, now);
   interface_->window().setStatus(QString::fromStdString(statusLine(status)),
-                                 QString::fromStdString(statusNotices(status)));
+                                 QString::fromStdString(statusNotices(status)),
+                                 status.clippedSamples > 0 || status.underflows > 0);
 }
 
 void DesktopApp::chooseOutput() {
@@ -158,13 +182,24 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tonvale-256.png")));
   quitOnTerminationSignals();
 
-  SettingsStore userDefaults(defaultSettingsPath());
+  const std::string settingsPath = defaultSettingsPath();
+  SingleInstance instance(settingsPath);
+  if (instance.handOver(openedAddress)) {
+    std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+    return 0;
+  }
+  SettingsStore userDefaults(settingsPath);
   PortAudioBackend backend;
   int status = 0;
   {
     DesktopApp app(backend, &backend, userDefaults,
                    ManualLocation::besideBinary(QApplication::applicationDirPath()));
     QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
+    if (!instance.listen(
+            [&app](const std::optional<std::string>& address) { app.bringToFront(address); })) {
+      std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+      return 0;
+    }
     app.launch(openedAddress);
     status = QApplication::exec();
   }

@@ -7,6 +7,7 @@
 
 #include "app/MainInterface.h"
 #include "app/OutputStatus.h"
+#include "app/RecentEvents.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
 #include "audio/OutputRetrySchedule.h"
@@ -48,13 +49,18 @@ class DesktopApp {
   void launch(const std::optional<std::string>& openedAddress = std::nullopt);
   // The settings forced to storage, then the device released.
   void terminate();
+  // Another start of the app on the same settings: the window comes to the
+  // front and takes the address that start was opened with.
+  void bringToFront(const std::optional<std::string>& openedAddress);
 
   Tonvale_TouchAppDelegate& controller() { return *controller_; }
   MainInterface& interface() { return *interface_; }
   MainThreadQueue& mainQueue() { return queue_; }
 
+  // The output as it stands; the counters are totals since the start.
   OutputStatus outputStatus() const;
   // The status line refreshed; an output that was lost is looked for again.
+  // Clipping and underflows show while they go on and for a moment after.
   void refreshStatus();
   // Opens the output dialog; its choice restarts the output.
   void chooseOutput();
@@ -81,6 +87,8 @@ class DesktopApp {
   bool terminated_ = false;
   bool outputLost_ = false;  // the device should run and does not
   OutputRetrySchedule retries_;
+  RecentEvents recentClips_;
+  RecentEvents recentUnderflows_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

@@ -95,6 +95,7 @@ void MainInterface::connectSweep() {
   outlets.lowFreqTextField = &form.lowFreqTextField;
   outlets.highFreqLabel = &form.highFreqLabel;
   outlets.highFreqTextField = &form.highFreqTextField;
+  outlets.noticeBar = &window_->screenNoticeBar();
   sweep_->connectOutlets(outlets);
   sweep_->awakeFromNib();
 }

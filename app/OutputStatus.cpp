@@ -23,6 +23,7 @@ std::string statusLine(const OutputStatus& status) {
     line += kSeparator;
     line += rate;
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+    if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
   } else {
     line = "No output";
   }
@@ -42,6 +43,10 @@ std::string statusNotices(const OutputStatus& status) {
             ? std::string("Audio is stopped; choose an output in the Output menu.")
             : "Audio is stopped: " + status.problem + ". Choose an output in the Output menu.");
   }
+  if (status.running && status.paused) {
+    add("The output takes no samples now (its sound server suspended it or is busy); playback "
+        "goes on when it does.");
+  }
   if (status.underflows > 0) {
     add(count(status.underflows, "underflow", "underflows") +
         ": the output ran out of samples (a click or a gap).");
@@ -50,8 +55,9 @@ std::string statusNotices(const OutputStatus& status) {
     add(count(status.clippedSamples, "sample", "samples") +
         " clipped: the signals add up beyond full scale; lower their levels.");
   }
-  if (!status.settingsProblem.empty()) {
-    std::string sentence = status.settingsProblem;
+  for (const std::string* problem : {&status.settingsProblem, &status.saveProblem}) {
+    if (problem->empty()) continue;
+    std::string sentence = *problem;
     if (sentence[0] >= 'a' && sentence[0] <= 'z')
       sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     add(sentence + ".");

@@ -14,13 +14,16 @@ struct OutputStatus {
     std::string hostApi;
     double sampleRate = 0.0;
     uint32_t framesPerBuffer = 0;
+    int channels = 2;  // 1: the output has one channel and plays channel 1
   };
   std::optional<InUse> output;  // none while no stream is open
   bool running = false;
+  bool paused = false;  // the stream is kept while the server takes no samples
   uint64_t underflows = 0;
   uint64_t clippedSamples = 0;
   std::string problem;          // the backend's last problem
   std::string settingsProblem;  // the settings store's message about a damaged file
+  std::string saveProblem;      // why the settings cannot be saved now
 };
 
 // "pulse (ALSA) · 48000 Hz · 1024 frames · running"; "No output · audio stopped".

@@ -254,15 +254,18 @@ void ZEKAURemoteIODevice::handleRouteChange() {
   const bool wasRunning = isRunning();
   setPlayThrough(false);
   setIsRunning(false);
-  resetUnit();
   AudioSession& session = backend_.session();
+  // The unit opens at the session's preferred rate, so a newly chosen rate
+  // reaches the session before the unit is made again; otherwise the output
+  // would run at the old rate while the screens are told the new one.
+  const OSStatus preferred =
+      session.setPreferredHardwareSampleRate(settings_.doubleForKey(kPreferredSampleRateKey));
+  resetUnit();
   try {
     std::optional<std::string> route;
     throwIfError(session.audioRoute(route), "couldn't get audio route");
     applyRoute(route);
-    throwIfError(
-        session.setPreferredHardwareSampleRate(settings_.doubleForKey(kPreferredSampleRateKey)),
-        "couldn't set preferred hw sample rate");
+    throwIfError(preferred, "couldn't set preferred hw sample rate");
     double rate = 0.0;
     throwIfError(session.currentHardwareSampleRate(rate), "couldn't get hw sample rate");
     setSampleRate(rate);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/OutputRetrySchedule.h"
+#include "audio/backend/FilteredStderr.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
@@ -73,9 +74,10 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
 
 std::string describe(const OutputInUse& output) {
   char text[512];
-  std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms",
+  std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
                 output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
-                output.framesPerBuffer, output.latencySeconds * 1000.0);
+                output.framesPerBuffer, output.latencySeconds * 1000.0,
+                output.channels == 1 ? ", channel 1 only (the output has one channel)" : "");
   return text;
 }
 
@@ -124,24 +126,31 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
 int runPlay(const PlayOptions& options, const CLI::App& command) {
   // Before PortAudio starts its threads, so that they inherit the block.
   watchForStopRequest();
+  // PortAudio's stream threads print their own failures too (a server that
+  // goes away); what the user needs to know, play says.
+  const StderrFilter quietPortAudio(isPortAudioChatter);
   PortAudioBackend backend(options.framesPerBuffer);
   const std::string chosen =
       options.device.empty() ? std::string() : outputNamed(backend, options.device);
+  // What the callbacks render from is made before the device and so outlives
+  // it: however play ends, the stream is closed before the signals go.
+  std::optional<SignalRig> rig;
+  std::optional<TimedSource> timed;
   CommandLineDevice output(backend, chosen, options.sampleRate);
   ZEKAURemoteIODevice& device = output.device();
   const std::optional<OutputInUse> opened = backend.outputInUse();
   if (!opened) throw RuntimeFailure("could not open the audio output: " + backend.lastProblem());
   const double rate = device.sampleRate();
 
-  SignalRig rig(options.signals, rate);
+  rig.emplace(options.signals, rate);
   int64_t frames = -1;
   if (options.seconds >= 0.0) {
     const double rounded = std::round(options.seconds * rate);
     if (rounded < 1.0) throw UsageError("--seconds: too short to play a single frame");
     frames = truncToInt64(rounded);
-    rig.fadeOutAtEnd(frames);
+    rig->fadeOutAtEnd(frames);
   }
-  TimedSource source(rig, frames);
+  TimedSource& source = timed.emplace(*rig, frames);
   printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
   device.setIsRunning(true);
@@ -157,9 +166,35 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
   bool lost = false;  // the output is gone, and looked for again now and then
   OutputRetrySchedule retries;
+  bool paused = false;  // the stream is kept while the server takes no samples
+  Clock::time_point pausedAt;
+  // A loss or a pause may drop what the output held, so a timed play cannot
+  // say that every frame was heard.
+  bool interrupted = false;
   int status = 0;
   for (;;) {
+    if (backend.outputPaused() != paused) {
+      paused = !paused;
+      if (paused) {
+        pausedAt = Clock::now();
+        interrupted = true;
+        std::fprintf(stderr,
+                     "tonvale: the audio output stopped taking samples (a suspended or busy sound "
+                     "server); waiting for it\n");
+      } else {
+        std::fprintf(stderr, "tonvale: the audio output took samples again after %.1f s\n",
+                     std::chrono::duration<double>(Clock::now() - pausedAt).count());
+      }
+    }
+    if (paused && frames >= 0 &&
+        std::chrono::duration<double>(Clock::now() - pausedAt).count() > longestWait) {
+      std::fprintf(stderr, "tonvale: the audio output took no samples for %g s; playback ended\n",
+                   longestWait);
+      status = 1;
+      break;
+    }
     if (output.runNotices()) {
+      interrupted = true;  // the stream was made again
       const std::optional<OutputInUse> now = backend.outputInUse();
       if (device.isRunning() && now) {
         if (now->sampleRate != rate) {
@@ -212,9 +247,15 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       status = stopExitStatus();
       break;
     }
-    if (source.finished()) {
+    if (source.finished() && !paused) {
       // Returns once the last frame has been heard.
       device.stopUnit();
+      if (interrupted) {
+        std::fprintf(stderr,
+                     "tonvale: the audio output was interrupted during playback, so some of "
+                     "what it held may not have been heard\n");
+        status = 1;
+      }
       break;
     }
     std::this_thread::sleep_for(kPollInterval);

@@ -45,6 +45,11 @@ if [[ ! -S "$audio_dir/native" ]]; then
 fi
 export TONVALE_TEST_PULSE_SERVER="unix:$audio_dir/native"
 export TONVALE_TEST_PULSE_SINK=tonvale_test
+# Audio users run JACK, PipeWire or a desktop PulseAudio beside the tests: the
+# tests' ALSA knows only their own server, and a JACK server is reached only
+# by the tests that start one under a name of their own.
+export ALSA_CONFIG_PATH="$PWD/tests/audio/e2e/asound.conf"
+export JACK_DEFAULT_SERVER="tonvale-test-none-$$"
 
 jobs=$(nproc)
 for preset in debug tsan; do

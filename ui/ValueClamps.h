@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tonvale {
 
@@ -13,6 +15,19 @@ inline double clampToRange(double value, double low, double high) {
   if (!(value >= low)) return low;
   if (value > high) return high;
   return value + 0.0;
+}
+
+// A selector's stored index within the `count` segments that offer it, the
+// nearer end for one outside, so a control always shows the value in play.
+inline int32_t clampToSegments(int32_t index, int32_t count) {
+  if (index < 0) return 0;
+  return index >= count ? count - 1 : index;
+}
+
+// A stored frequency as the screens take it before they know the device's
+// rate: finite and not negative. The rate's own limit comes with the rate.
+inline double clampToFiniteNonNegative(double hertz) {
+  return clampToRange(hertz, 0.0, std::numeric_limits<double>::max());
 }
 
 // `value` brought within [-halfTurn, +halfTurn] by whole turns: a value above

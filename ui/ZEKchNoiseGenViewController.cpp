@@ -27,6 +27,9 @@ constexpr const char* kSequenceLengthPsRandKey = "NoiseSequenceLengthPsRndKey";
 
 constexpr int32_t kDefaultMLSOrderIndexSetting = 11;  // order 16, 65535 values
 
+constexpr int32_t kNoiseCount = 3;   // random, MLS, pseudo-random
+constexpr int32_t kFilterCount = 2;  // white, pink
+
 // The offered length nearest to `length`, the shorter one of two as near: a
 // stored length the picker does not offer could be one the transform takes
 // but the storage cannot hold.
@@ -89,14 +92,16 @@ void ZEKchNoiseGenViewController::awakeFromNib() {
   ZEKchGenViewController::awakeFromNib();
   applyStoredSettings();
   if (noiseTypeSegControl_ != nullptr) {
-    noiseTypeSegControl_->setSelectedSegmentIndex(userDefaults().integerForKey(kNoiseTypeKey));
+    noiseTypeSegControl_->setSelectedSegmentIndex(
+        clampToSegments(userDefaults().integerForKey(kNoiseTypeKey), kNoiseCount));
   }
   refreshUI();
 }
 
 // In the order the generator has always been given them, each brought into the
 // range its control allows, so a damaged or hand-edited settings file can set
-// neither a level beyond full scale nor a sequence the picker does not offer.
+// neither a level beyond full scale, nor a sequence the picker does not offer,
+// nor a filter no segment shows.
 void ZEKchNoiseGenViewController::applyStoredSettings() {
   ZEBNoiseSignal& g = *zebNoiseSignal_;
   const SettingsStore& store = userDefaults();
@@ -106,20 +111,21 @@ void ZEKchNoiseGenViewController::applyStoredSettings() {
   const auto storedPan = [&store](const char* key) {
     return clampToRange(store.floatForKey(key), -1.0, 1.0);
   };
-  g.setFilterType(store.integerForKey(kRandomKeys.filter));
+  const auto storedFilter = [&store](const char* key) {
+    return clampToSegments(store.integerForKey(key), kFilterCount);
+  };
+  g.setFilterType(storedFilter(kRandomKeys.filter));
   g.setSignalAmplitude(storedLevel(kRandomKeys.amplitude));
   g.setPanValue(storedPan(kRandomKeys.pan));
 
-  g.setFilterTypeMLS(store.integerForKey(kMLSKeys.filter));
-  const int32_t orderIndex = store.integerForKey(kSequenceLengthMLSKey);
-  g.setSequenceLengthMLS(orderIndex < 0                    ? 0
-                         : orderIndex > kMLSOrderCount - 1 ? kMLSOrderCount - 1
-                                                           : orderIndex);
+  g.setFilterTypeMLS(storedFilter(kMLSKeys.filter));
+  g.setSequenceLengthMLS(
+      clampToSegments(store.integerForKey(kSequenceLengthMLSKey), kMLSOrderCount));
   g.setSignalAmplitudeMLS(storedLevel(kMLSKeys.amplitude));
   g.setPanValueMLS(storedPan(kMLSKeys.pan));
   g.setCurrentSequenceMLS();
 
-  g.setFilterTypePsRand(store.integerForKey(kPsRandKeys.filter));
+  g.setFilterTypePsRand(storedFilter(kPsRandKeys.filter));
   g.setSequenceLengthPsRand(nearestOfferedLength(store.integerForKey(kSequenceLengthPsRandKey)));
   g.setSignalAmplitudePsRand(storedLevel(kPsRandKeys.amplitude));
   g.setPanValuePsRand(storedPan(kPsRandKeys.pan));

@@ -1,5 +1,6 @@
 #include "ui/ZEKchPerSigGenViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/TextFormats.h"
@@ -30,6 +31,8 @@ constexpr SignalKeys kSignalKeys[2] = {
 constexpr double kLowestDutyPercent = 1.0;
 constexpr double kHighestDutyPercent = 99.0;
 constexpr double kHalfTurnDegrees = 180.0;
+constexpr int32_t kSignalCount = 2;
+constexpr int32_t kWaveformCount = 4;
 
 // One signal's properties of the generator, by signal index (0 A, 1 B).
 bool isOn(const ZEBPeriodicSignal& g, int32_t s) {
@@ -125,26 +128,29 @@ void ZEKchPerSigGenViewController::awakeFromNib() {
   adoptTextField(frequencyTextField_);
   applyStoredSettings();
   if (signalABSegControl_ != nullptr) {
-    signalABSegControl_->setSelectedSegmentIndex(userDefaults().integerForKey(kSelectedSignalKey));
+    signalABSegControl_->setSelectedSegmentIndex(
+        clampToSegments(userDefaults().integerForKey(kSelectedSignalKey), kSignalCount));
   }
   refreshUI();
 }
 
 // In the order the generator has always been given them. Each value is brought
 // into the range its control allows, so a damaged or hand-edited settings file
-// cannot set, say, a level of 50 (5000 %) to play at the next switch-on.
+// cannot set, say, a level of 50 (5000 %) to play at the next switch-on. The
+// frequencies only become finite here: the rate in use is not known yet (the
+// generator holds a placeholder of 48 kHz), and setSampleRate brings them under
+// half of it.
 void ZEKchPerSigGenViewController::applyStoredSettings() {
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
   const SettingsStore& store = userDefaults();
   g.setInitialPhaseB(normalisedPhase(store.floatForKey(kRelativePhaseKey), 0.5));
   for (int32_t s = 0; s < 2; ++s) {
     const SignalKeys& keys = kSignalKeys[s];
-    setWaveform(g, s, store.integerForKey(keys.waveform));
+    setWaveform(g, s, clampToSegments(store.integerForKey(keys.waveform), kWaveformCount));
     setDutyCycle(g, s,
                  clampToRange(store.floatForKey(keys.dutyCycle), kLowestDutyPercent * 0.01,
                               kHighestDutyPercent * 0.01));
-    g.setFundamentalFrequency(
-        clampToRange(store.floatForKey(keys.frequency), 0.0, g.sampleRate() * 0.5), s);
+    g.setFundamentalFrequency(clampToFiniteNonNegative(store.floatForKey(keys.frequency)), s);
     setLevel(g, s, clampToRange(store.floatForKey(keys.amplitude), 0.0, 1.0));
     setPan(g, s, clampToRange(store.floatForKey(keys.pan), -1.0, 1.0));
   }
@@ -208,20 +214,32 @@ void ZEKchPerSigGenViewController::refreshTabItemBadge() {
   }
 }
 
-// The text is re-applied under the new limit of half the rate, then the
-// controls follow the generator. The slider's position is not re-applied after
-// the text: a typed frequency leaves the slider where it was, so re-applying it
-// would replace the frequency the user typed with an older one at every change
-// of rate or audio route.
+// Both frequencies come under the new limit of half the rate, then the controls
+// follow the generator. Only a frequency beyond the limit changes (and is
+// stored so): re-applying the text or the slider instead would round a stored
+// frequency to its display at every start and every change of audio route.
 void ZEKchPerSigGenViewController::setSampleRate(double hertz) {
-  zebPeriodicSignal_->setSamplePeriod(1.0 / hertz);
-  textFieldAction(frequencyTextField_);
+  ZEBPeriodicSignal& g = *zebPeriodicSignal_;
+  g.setSamplePeriod(1.0 / hertz);
+  for (int32_t s = 0; s < kSignalCount; ++s) {
+    const double held = frequency(g, s);
+    const double playable = clampToRange(held, 0.0, g.sampleRate() * 0.5);
+    if (playable != held) applyFrequency(s, playable);
+  }
   refreshUI();
 }
 
 void ZEKchPerSigGenViewController::switchAction(Switch* sender) {
   if (sender == nullptr || sender != signalSwitch_) return;
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
+  // A signal that starts alone resumes from the generator's state as it is,
+  // and its sine's increment is the one last set: 0 from the generator's
+  // creation (made before any rate was known), or that of an old rate or of a
+  // frequency typed while it was off, from which the tone would glide. With
+  // both off, a reset moves no clock or phase (they stand at 0 since the last
+  // one went off) and sets both increments exact, so the tone starts at the
+  // frequency shown.
+  if (sender->isOn() && !g.isOn()) g.resetGenerator();
   if (actionSignal() == 1) {
     g.setRunningState2(sender->isOn());
     g.startGeneratorForSignal(1);
@@ -279,7 +297,10 @@ void ZEKchPerSigGenViewController::applyFrequency(int32_t s, double hertz) {
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
   g.setFundamentalFrequency(hertz, s);
   userDefaults().setFloat(static_cast<float>(frequency(g, s)), kSignalKeys[s].frequency);
-  if (frequencyTextField_ != nullptr) frequencyTextField_->setText(frequencyText(hertz));
+}
+
+double ZEKchPerSigGenViewController::sliderFrequencyLimit() const {
+  return std::min(kSliderFrequencyLimit, zebPeriodicSignal_->sampleRate() * 0.5);
 }
 
 void ZEKchPerSigGenViewController::textFieldAction(TextField* sender) {
@@ -297,7 +318,13 @@ void ZEKchPerSigGenViewController::textFieldAction(TextField* sender) {
     if (panSlider_ != nullptr) panSlider_->setValue(static_cast<float>(percent));
     sender->setText(percentText(percent));
   } else if (sender == frequencyTextField_) {
-    applyFrequency(s, clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5));
+    const double hertz = clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5);
+    applyFrequency(s, hertz);
+    sender->setText(frequencyText(hertz));
+    // Setting the slider sends nothing: it stands where a grab goes on from.
+    if (frequencySlider_ != nullptr) {
+      frequencySlider_->setValue(static_cast<float>(std::log10(hertz)));
+    }
   } else if (sender == dutyCycleTextField_) {
     const double percent =
         clampToRange(sender->doubleValue(), kLowestDutyPercent, kHighestDutyPercent);
@@ -325,7 +352,9 @@ void ZEKchPerSigGenViewController::sliderAction(Slider* sender) {
     applyPan(s, value);
     if (panTextField_ != nullptr) panTextField_->setText(percentText(value));
   } else if (sender == frequencySlider_) {
-    applyFrequency(s, clampToRange(std::pow(10.0, value), 0.0, kSliderFrequencyLimit));
+    const double hertz = clampToRange(std::pow(10.0, value), 0.0, sliderFrequencyLimit());
+    applyFrequency(s, hertz);
+    if (frequencyTextField_ != nullptr) frequencyTextField_->setText(frequencyText(hertz));
   }
 }
 

@@ -31,7 +31,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
     Slider* frequencySlider = nullptr;  // log10 of the frequency in Hz
   };
 
-  // The frequency slider's top, whatever the rate.
+  // The frequency slider's top, or half the rate where that is lower, so that
+  // no position plays an alias.
   static constexpr double kSliderFrequencyLimit = 24000.0;
 
   explicit ZEKchPerSigGenViewController(SettingsStore& userDefaults);
@@ -61,7 +62,9 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   void showDutyCycle(bool shown);
   void applyLevel(int32_t signal, double percent);
   void applyPan(int32_t signal, double percent);
+  // Sets and stores the frequency; the controls are the caller's.
   void applyFrequency(int32_t signal, double hertz);
+  double sliderFrequencyLimit() const;
 
   const std::unique_ptr<ZEBPeriodicSignal> zebPeriodicSignal_;
   Label* signalSwitchLabel_ = nullptr;

@@ -21,6 +21,21 @@ constexpr const char* kAmplitudeKey = "SweepAmplitudeKey";
 constexpr const char* kPanKey = "SweepPanKey";
 
 constexpr int32_t kDurationInSeconds = 0;  // any other type counts samples
+constexpr int32_t kDurationTypeCount = 2;  // seconds, samples
+constexpr int32_t kSweepTypeCount = 2;     // linear, logarithmic
+constexpr int32_t kDirectionCount = 4;     // up, down, up then down, down then up
+
+// Where a logarithmic sweep had better start, offered for one from 0 Hz.
+constexpr double kSuggestedLogBottom = 20.0;
+
+// Seconds as a count of samples at `rate`, truncated toward zero. A count
+// beyond the range saturates, also where the product is beyond a double (which
+// the conversion would take as no number, 0).
+int32_t samplesForSeconds(double seconds, double rate) {
+  const double samples = seconds * rate;
+  if (samples > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return truncToInt32(samples);
+}
 
 }  // namespace
 
@@ -35,6 +50,8 @@ ZEKchSweepGenViewController::ZEKchSweepGenViewController(SettingsStore& userDefa
 
 ZEKchSweepGenViewController::~ZEKchSweepGenViewController() {
   zebSweptSine_->setDelegate(nullptr);
+  // The notice's offer would reach this screen.
+  if (showingLogBottomNotice_ && noticeBar_ != nullptr) noticeBar_->hideNotice();
 }
 
 void ZEKchSweepGenViewController::setUserDefaults() {
@@ -66,6 +83,7 @@ void ZEKchSweepGenViewController::connectOutlets(const Outlets& outlets) {
   lowFreqTextField_ = outlets.lowFreqTextField;
   highFreqLabel_ = outlets.highFreqLabel;
   highFreqTextField_ = outlets.highFreqTextField;
+  noticeBar_ = outlets.noticeBar;
   connectAction(signalSwitch_);
   connectAction(repeatSwitch_);
   connectAction(sweepDurationTypeSegControl_);
@@ -88,19 +106,22 @@ void ZEKchSweepGenViewController::awakeFromNib() {
 
 // In the order the sweep has always been given them, each brought into the
 // range its control allows, so a damaged or hand-edited settings file sets
-// neither a level beyond full scale nor a frequency above half the rate.
+// neither a level beyond full scale nor a selector no segment shows. The
+// frequencies only become finite here: the rate in use is not known yet (the
+// sweep holds a placeholder of 48 kHz), and setSampleRate brings them under
+// half of it.
 void ZEKchSweepGenViewController::applyStoredSettings() {
   ZEBSweptSine& g = *zebSweptSine_;
   const SettingsStore& store = userDefaults();
-  const double halfRate = g.sampleRate() * 0.5;
   g.setSweepRepeat(store.integerForKey(kRepeatKey));
-  g.setBottomFrequency(clampToRange(store.floatForKey(kLowerFrequencyKey), 0.0, halfRate));
-  g.setTopFrequency(clampToRange(store.floatForKey(kUpperFrequencyKey), 0.0, halfRate));
+  g.setBottomFrequency(clampToFiniteNonNegative(store.floatForKey(kLowerFrequencyKey)));
+  g.setTopFrequency(clampToFiniteNonNegative(store.floatForKey(kUpperFrequencyKey)));
   const int32_t samples = store.integerForKey(kDurationKey);
   g.setSweepDuration(samples < 0 ? 0 : samples);
-  g.setSweepDurationType(store.integerForKey(kDurationTypeKey));
-  g.setSweepType(store.integerForKey(kTypeKey));
-  g.setSweepDirection(store.integerForKey(kDirectionKey));
+  g.setSweepDurationType(
+      clampToSegments(store.integerForKey(kDurationTypeKey), kDurationTypeCount));
+  g.setSweepType(clampToSegments(store.integerForKey(kTypeKey), kSweepTypeCount));
+  g.setSweepDirection(clampToSegments(store.integerForKey(kDirectionKey), kDirectionCount));
   g.setSignalAmplitude(clampToRange(store.floatForKey(kAmplitudeKey), 0.0, 1.0));
   g.setPanValue(clampToRange(store.floatForKey(kPanKey), -1.0, 1.0));
 }
@@ -137,13 +158,24 @@ void ZEKchSweepGenViewController::refreshUI() {
   if (panSlider_ != nullptr) panSlider_->setValue(static_cast<float>(panPercent));
 }
 
-// Both frequencies are clamped to the new half rate, and a duration shown in
-// seconds keeps its seconds while one shown in samples keeps its count.
+// Both frequencies come under the new limit of half the rate; only one beyond
+// it changes (and is stored so), where re-applying the fields' texts would
+// round a stored frequency to its display. A change of rate keeps the seconds
+// of a duration shown in seconds (the count is recomputed from them), and the
+// count of one shown in samples. The first rate the screen is told is no
+// change: it replaces the placeholder the sweep was made with, so the stored
+// count stands, whatever the rate, however often the app starts.
 void ZEKchSweepGenViewController::setSampleRate(double hertz) {
-  zebSweptSine_->setSampleRate(hertz);
-  textFieldAction(lowFreqTextField_);
-  textFieldAction(highFreqTextField_);
-  textFieldAction(sweepDurationTextField_);
+  ZEBSweptSine& g = *zebSweptSine_;
+  const bool rateChanged = rateKnown_ && hertz != g.sampleRate();
+  rateKnown_ = true;
+  g.setSampleRate(hertz);
+  const double halfRate = g.sampleRate() * 0.5;
+  if (g.bottomFrequency() > halfRate) applyFrequency(false, halfRate);
+  if (g.topFrequency() > halfRate) applyFrequency(true, halfRate);
+  if (rateChanged && g.sweepDurationType() == kDurationInSeconds) {
+    textFieldAction(sweepDurationTextField_);
+  }
   refreshUI();
 }
 
@@ -176,16 +208,17 @@ void ZEKchSweepGenViewController::segmentAction(SegmentedControl* sender) {
   } else if (sender == sweepTypeSegControl_) {
     g.setSweepType(index);
     userDefaults().setInteger(g.sweepType(), kTypeKey);
+    tellOfLogarithmicSweepFromZero();
   } else if (sender == sweepDirectionSegControl_) {
     g.setSweepDirection(index);
     userDefaults().setInteger(g.sweepDirection(), kDirectionKey);
   }
 }
 
-void ZEKchSweepGenViewController::applyFrequency(TextField* field, bool top) {
+// The two are not compared: a bottom above the top sweeps downward.
+void ZEKchSweepGenViewController::applyFrequency(bool top, double hertz) {
   ZEBSweptSine& g = *zebSweptSine_;
-  // The two are not compared: a bottom above the top sweeps downward.
-  const double hertz = clampToRange(field->doubleValue(), 0.0, g.sampleRate() * 0.5);
+  TextField* const field = top ? highFreqTextField_ : lowFreqTextField_;
   if (top) {
     g.setTopFrequency(hertz);
     userDefaults().setFloat(static_cast<float>(g.topFrequency()), kUpperFrequencyKey);
@@ -193,7 +226,29 @@ void ZEKchSweepGenViewController::applyFrequency(TextField* field, bool top) {
     g.setBottomFrequency(hertz);
     userDefaults().setFloat(static_cast<float>(g.bottomFrequency()), kLowerFrequencyKey);
   }
-  field->setText(frequencyText(hertz));
+  if (field != nullptr) field->setText(frequencyText(hertz));
+}
+
+// A logarithmic sweep from 0 Hz starts at the sweep's lowest log frequency, a
+// millionth of a hertz, and spends much of its time near DC, silent. The user
+// hears why and is offered 20 Hz; the bottom stays as the user set it until
+// the offer is taken.
+void ZEKchSweepGenViewController::tellOfLogarithmicSweepFromZero() {
+  if (noticeBar_ == nullptr) return;
+  const ZEBSweptSine& g = *zebSweptSine_;
+  if (g.sweepType() == kSweepLogarithmic && g.bottomFrequency() == 0.0) {
+    noticeBar_->showNotice(
+        "A logarithmic sweep from 0 Hz starts near DC and spends most of its time below the "
+        "audible range. A log sweep starts above 0 Hz, typically at 20 Hz.",
+        "Use 20 Hz", [this] {
+          applyFrequency(false, kSuggestedLogBottom);
+          tellOfLogarithmicSweepFromZero();
+        });
+    showingLogBottomNotice_ = true;
+  } else if (showingLogBottomNotice_) {
+    noticeBar_->hideNotice();
+    showingLogBottomNotice_ = false;
+  }
 }
 
 void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
@@ -213,15 +268,15 @@ void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
     sender->setText(percentText(percent));
   } else if (sender == sweepDurationTextField_) {
     const int32_t samples = g.sweepDurationType() == kDurationInSeconds
-                                ? truncToInt32(sender->doubleValue() * g.sampleRate())
+                                ? samplesForSeconds(sender->doubleValue(), g.sampleRate())
                                 : sender->intValue();
     g.setSweepDuration(samples < 0 ? 0 : samples);
     userDefaults().setInteger(g.sweepDuration(), kDurationKey);
     showDuration();
-  } else if (sender == lowFreqTextField_) {
-    applyFrequency(sender, false);
-  } else if (sender == highFreqTextField_) {
-    applyFrequency(sender, true);
+  } else if (sender == lowFreqTextField_ || sender == highFreqTextField_) {
+    applyFrequency(sender == highFreqTextField_,
+                   clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5));
+    tellOfLogarithmicSweepFromZero();
   }
 }
 

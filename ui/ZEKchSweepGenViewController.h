@@ -6,6 +6,7 @@
 #include "engine/sweep/ZEBSweptSine.h"
 #include "engine/sweep/ZEKSweptSineDelegate.h"
 #include "ui/ZEKchGenViewController.h"
+#include "ui/controls/NoticeBar.h"
 
 namespace tonvale {
 
@@ -31,6 +32,8 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
     TextField* lowFreqTextField = nullptr;
     Label* highFreqLabel = nullptr;
     TextField* highFreqTextField = nullptr;
+    // The window's bar for what the user should know about a setting.
+    NoticeBar* noticeBar = nullptr;
   };
 
   explicit ZEKchSweepGenViewController(SettingsStore& userDefaults);
@@ -58,7 +61,11 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
  private:
   void applyStoredSettings();
   void showDuration();
-  void applyFrequency(TextField* field, bool top);
+  // Sets, stores and shows the bottom or the top frequency.
+  void applyFrequency(bool top, double hertz);
+  // Shows the notice of a logarithmic sweep from 0 Hz while that is the
+  // setting, and takes it away once it is not.
+  void tellOfLogarithmicSweepFromZero();
 
   const std::unique_ptr<ZEBSweptSine> zebSweptSine_;
   Label* signalSwitchLabel_ = nullptr;
@@ -74,6 +81,11 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
   TextField* lowFreqTextField_ = nullptr;
   Label* highFreqLabel_ = nullptr;
   TextField* highFreqTextField_ = nullptr;
+  NoticeBar* noticeBar_ = nullptr;
+  bool showingLogBottomNotice_ = false;
+  // Whether the device's rate has been handed over yet, replacing the
+  // placeholder the sweep was made with.
+  bool rateKnown_ = false;
 };
 
 }  // namespace tonvale

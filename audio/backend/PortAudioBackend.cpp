@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "audio/backend/DeviceSampleConversion.h"
+#include "audio/backend/FilteredStderr.h"
+#include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "base/RealtimeSafety.h"
 
@@ -36,6 +38,14 @@ void silenceLibraryChatter() {
   });
 }
 
+// A PortAudio call from the main thread, with PortAudio's own chatter kept off
+// standard error.
+template <class Call>
+auto quietly(Call call) {
+  const StderrFilter filter(isPortAudioChatter);
+  return call();
+}
+
 std::string describeError(PaError error) {
   if (error == paUnanticipatedHostError) {
     const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
@@ -47,8 +57,14 @@ std::string describeError(PaError error) {
 }
 
 // How long a started stream may go without calling back before it counts as
-// lost: far beyond any buffer a device asks for, short enough for a user.
+// paused (a JACK stream: lost): far beyond any buffer a device asks for, short
+// enough for a user. A sound server that suspends its output (PulseAudio's
+// suspend-sink, a busy server) stops taking samples and later goes on; the
+// stream is kept so that nothing it holds is lost. One that takes nothing for
+// kPauseLimit counts as lost after all, so that an output that vanished
+// without an error is replaced.
 constexpr std::chrono::milliseconds kStallLimit{2000};
+constexpr std::chrono::milliseconds kPauseLimit{60000};
 constexpr std::chrono::milliseconds kWatchInterval{100};
 // Waiting for the output to play what it holds never takes longer than this.
 constexpr double kLongestDrainSeconds = 2.0;
@@ -80,6 +96,7 @@ class PortAudioSession : public AudioSession {
     std::string name;
     std::string hostApi;
     bool jack = false;
+    int channels = 2;
   };
 
   explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
@@ -129,6 +146,12 @@ class PortAudioSession : public AudioSession {
     return kNoErr;
   }
   OSStatus currentHardwareSampleRate(double& rate) override {
+    // The open stream's rate is the one the signals must be made for, whatever
+    // the list of outputs says by now.
+    if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
+      rate = inUse->sampleRate;
+      return kNoErr;
+    }
     Resolution resolution;
     const OSStatus status = resolve(resolution);
     if (status == kNoErr) rate = resolution.rate;
@@ -180,16 +203,18 @@ class PortAudioSession : public AudioSession {
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
     resolution.latency = info->defaultHighOutputLatency;
+    // An output with a single channel plays channel 1 rather than nothing.
+    resolution.channels = info->maxOutputChannels == 1 ? 1 : 2;
     PaError lastError = paInvalidSampleRate;
     for (const double rate : {preferredRate_, info->defaultSampleRate}) {
       for (const DeviceFormat format :
            {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
         PaStreamParameters parameters{};
         parameters.device = device;
-        parameters.channelCount = 2;
+        parameters.channelCount = resolution.channels;
         parameters.sampleFormat = paFormat(format) | paNonInterleaved;
         parameters.suggestedLatency = resolution.latency;
-        lastError = Pa_IsFormatSupported(nullptr, &parameters, rate);
+        lastError = quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rate); });
         if (lastError == paFormatIsSupported) {
           resolution.rate = rate;
           resolution.format = format;
@@ -197,7 +222,8 @@ class PortAudioSession : public AudioSession {
         }
       }
     }
-    backend_.setProblem("the output '" + resolution.name + "' cannot play stereo (" +
+    backend_.setProblem("the output '" + resolution.name + "' cannot play " +
+                        (resolution.channels == 1 ? "its channel" : "stereo") + " (" +
                         describeError(lastError) + ")");
     return lastError;
   }
@@ -267,14 +293,17 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     format_ = resolution.format;
     rate_ = resolution.rate;
     jack_ = resolution.jack;
+    channels_ = resolution.channels;
     PaStreamParameters parameters{};
     parameters.device = resolution.device;
-    parameters.channelCount = 2;
+    parameters.channelCount = channels_;
     parameters.sampleFormat = paFormat(format_) | paNonInterleaved;
     parameters.suggestedLatency = resolution.latency;
     // We saturate ourselves (and count it); dither would change the samples.
-    const PaError error = Pa_OpenStream(&stream_, nullptr, &parameters, rate_, frames,
-                                        paClipOff | paDitherOff, streamCallback, this);
+    const PaError error = quietly([&] {
+      return Pa_OpenStream(&stream_, nullptr, &parameters, rate_, frames, paClipOff | paDitherOff,
+                           streamCallback, this);
+    });
     if (error != paNoError) {
       stream_ = nullptr;
       backend_.setProblem("could not open the output '" + resolution.name +
@@ -283,8 +312,12 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     }
     Pa_SetStreamFinishedCallback(stream_, streamFinished);
     const PaStreamInfo* info = Pa_GetStreamInfo(stream_);
-    inUse_ = {resolution.name, resolution.hostApi, rate_, frames,
-              info != nullptr ? info->outputLatency : 0.0};
+    inUse_ = {resolution.name,
+              resolution.hostApi,
+              rate_,
+              frames,
+              info != nullptr ? info->outputLatency : 0.0,
+              channels_};
     return kNoErr;
   }
 
@@ -294,7 +327,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     if (!session_.active()) return kAudioSessionNotActiveError;
     if (started_) return kNoErr;
     stopping_.store(false);
-    const PaError error = Pa_StartStream(stream_);
+    const PaError error = quietly([&] { return Pa_StartStream(stream_); });
     if (error != paNoError) {
       backend_.setProblem("could not start the output '" + inUse_.name +
                           "': " + describeError(error));
@@ -315,7 +348,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     // return); there is nothing left to hear either.
     if (lost_.load()) return kNoErr;
     waitUntilPlayed();
-    const PaError error = Pa_StopStream(stream_);
+    const PaError error = quietly([this] { return Pa_StopStream(stream_); });
     return error == paNoError ? kNoErr : error;
   }
 
@@ -387,7 +420,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
         std::fill_n(channel2_.data(), frames, 0);
       }
       clipped += convert(channel1_.data(), output[0], done, frames);
-      clipped += convert(channel2_.data(), output[1], done, frames);
+      if (channels_ == 2) clipped += convert(channel2_.data(), output[1], done, frames);
       done += frames;
       framesRendered_ += frames;
     }
@@ -424,7 +457,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   PaError closeStream() {
     if (stream_ == nullptr) return paNoError;
     PaStream* const stream = std::exchange(stream_, nullptr);
-    if (!(lost_.load() && jack_)) return Pa_CloseStream(stream);
+    if (!(lost_.load() && jack_)) return quietly([stream] { return Pa_CloseStream(stream); });
     // PortAudio's teardown of a JACK stream can hang in JACK's client library
     // once the server has died, so it runs on a worker for at most
     // kTeardownLimit. A worker still inside it by then is left to it and the
@@ -469,8 +502,9 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     watchWake_.notify_all();
     watch_.join();
   }
-  // Its own thread while started: a stream that stops calling back (a server
-  // that hangs, a device that vanished without an error) counts as lost.
+  // Its own thread while started: a stream that stops calling back is paused
+  // while the server keeps it (PortAudio's ALSA stream stays active) and lost
+  // when it is a JACK stream, when PortAudio gave it up, or after kPauseLimit.
   void runWatch() {
     using Clock = std::chrono::steady_clock;
     uint64_t seen = callbacks_.load(std::memory_order_relaxed);
@@ -478,14 +512,23 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     std::unique_lock lock(watchMutex_);
     while (!watchWake_.wait_for(lock, kWatchInterval, [this] { return watchStop_; })) {
       const uint64_t now = callbacks_.load(std::memory_order_relaxed);
+      const Clock::duration still = Clock::now() - progress;
       if (now != seen) {
         seen = now;
         progress = Clock::now();
-      } else if (Clock::now() - progress > kStallLimit) {
-        reportLost();
-        return;
+        backend_.setPaused(false);
+      } else if (still > kStallLimit) {
+        // A dead JACK server leaves its stream active, and its calls may hang.
+        const bool kept = !jack_ && still <= kPauseLimit && Pa_IsStreamActive(stream_) == 1;
+        if (!kept) {
+          backend_.setPaused(false);
+          reportLost();
+          return;
+        }
+        backend_.setPaused(true);
       }
     }
+    backend_.setPaused(false);
   }
 
   PortAudioBackend& backend_;
@@ -494,6 +537,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   DeviceFormat format_ = DeviceFormat::float32;
   double rate_ = 48000.0;
   bool jack_ = false;
+  int channels_ = 2;
   bool started_ = false;
   OutputInUse inUse_;
 
@@ -520,7 +564,21 @@ PortAudioBackend::PortAudioBackend(uint32_t framesPerBuffer)
       session_(std::make_unique<PortAudioSession>(*this)) {}
 
 PortAudioBackend::~PortAudioBackend() {
-  if (initialized_ && !leakedStream_) Pa_Terminate();
+  if (initialized_ && canTerminate()) quietly(Pa_Terminate);
+}
+
+bool PortAudioBackend::canTerminate() const {
+  if (leakedStream_) return false;
+  // PortAudio's JACK host exists only if a JACK server ran when PortAudio
+  // started, whether or not anything plays on it. Its teardown asserts that
+  // the server is still there, and a server that stopped since would abort
+  // the process: then PortAudio is left as it is.
+  if (Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0) return true;
+  jack_status_t status = JackFailure;
+  jack_client_t* probe = jack_client_open("tonvale-probe", JackNoStartServer, &status);
+  if (probe == nullptr) return false;
+  jack_client_close(probe);
+  return true;
 }
 
 AudioSession& PortAudioBackend::session() {
@@ -537,7 +595,7 @@ OSStatus PortAudioBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
 bool PortAudioBackend::ensureInitialized(std::string& problem) {
   if (initialized_) return true;
   silenceLibraryChatter();
-  const PaError error = Pa_Initialize();
+  const PaError error = quietly(Pa_Initialize);
   if (error != paNoError) {
     problem = std::string("the sound system could not be reached: ") + describeError(error);
     return false;
@@ -547,9 +605,11 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 }
 
 void PortAudioBackend::refreshDeviceList() {
+  presenceAtRefresh_ = outputPresence();
+  lastRefresh_ = std::chrono::steady_clock::now();
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
-  if (leakedStream_ || !initialized_) return;
-  Pa_Terminate();
+  if (!initialized_ || !canTerminate()) return;
+  quietly(Pa_Terminate);
   initialized_ = false;
   std::string problem;
   if (!ensureInitialized(problem)) setProblem(problem);
@@ -593,6 +653,13 @@ void PortAudioBackend::lookForOutputAgain() {
   // With a stream abandoned PortAudio cannot take its list afresh, and every
   // output it knows is the old one: there is nothing to look for.
   if (leakedStream_) return;
+  // Nothing has come back where outputs come from: taking the list again
+  // would only cost memory. Now and then it is taken anyway, for an output
+  // that the presence cannot see (a server over TCP).
+  if (outputPresence() == presenceAtRefresh_ &&
+      std::chrono::steady_clock::now() - lastRefresh_ < kLookAnywayInterval) {
+    return;
+  }
   PortAudioSession::onOutputLost(session_.get(), 0);
 }
 

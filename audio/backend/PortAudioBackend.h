@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ struct OutputInUse {
   double sampleRate = 0.0;
   uint32_t framesPerBuffer = 0;
   double latencySeconds = 0.0;
+  // 2; 1 on an output with a single channel, which plays channel 1 alone.
+  int channels = 2;
 };
 
 class PortAudioSession;
@@ -37,7 +40,8 @@ class PortAudioOutputUnit;
 // The sound card through PortAudio (ALSA, which reaches PulseAudio and
 // PipeWire, and JACK). The session opens the output chosen by name, or the
 // system default, at the preferred rate when the device takes it and at the
-// device's own otherwise; the unit plays a non-interleaved stereo stream whose
+// device's own otherwise; the unit plays a non-interleaved stereo stream (on an
+// output with one channel, channel 1 alone) whose
 // callback renders 8.24 blocks through the render callback and converts them to
 // the device's format, counting clipped samples and underflows.
 //
@@ -72,13 +76,18 @@ class PortAudioBackend : public AudioBackend {
   // sound server stopped): takes the list of outputs afresh and tells the
   // session's route listener, as a lost stream does, so that the device tries
   // whatever output is there now. The main loop calls it every so often until
-  // the output plays again. Nothing, once a stream had to be abandoned.
+  // the output plays again. Nothing while nothing has changed where outputs
+  // come from (OutputPresence), nor once a stream had to be abandoned.
   void lookForOutputAgain();
 
   // any thread; since the backend was made
   uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
   uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
   uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  // Whether the stream is kept while the sound server takes no samples (a
+  // suspended output); how many such pauses began since the backend was made.
+  bool outputPaused() const noexcept { return paused_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
   uint64_t abandonedStreams() const noexcept {
     return abandonedStreams_.load(std::memory_order_relaxed);
@@ -88,11 +97,25 @@ class PortAudioBackend : public AudioBackend {
   friend class PortAudioSession;
   friend class PortAudioOutputUnit;
   bool ensureInitialized(std::string& problem);
+  // Whether PortAudio may be terminated (and so started afresh) without
+  // hanging or aborting; if not, its list of outputs stays as it was taken.
+  bool canTerminate() const;
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
+  // the stream's watch
+  void setPaused(bool paused) noexcept {
+    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
+      pauses_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
+  static constexpr std::chrono::minutes kLookAnywayInterval{15};
 
   uint32_t framesPerBuffer_;
   bool initialized_ = false;
+  // Where outputs come from when the list was last taken (OutputPresence).
+  std::string presenceAtRefresh_;
+  std::chrono::steady_clock::time_point lastRefresh_{};
   bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;
@@ -101,6 +124,8 @@ class PortAudioBackend : public AudioBackend {
   std::atomic<uint64_t> clipped_{0};
   std::atomic<uint64_t> framesPlayed_{0};
   std::atomic<uint64_t> abandonedStreams_{0};
+  std::atomic<bool> paused_{false};
+  std::atomic<uint64_t> pauses_{0};
 };
 
 }  // namespace tonvale

@@ -54,14 +54,19 @@ class ScriptedBackend::Session : public AudioSession {
     return status;
   }
   OSStatus setPreferredOutputDevice(const std::string& name) override {
-    return backend_.record("session.setPreferredOutputDevice", "'" + name + "'");
+    const OSStatus status = backend_.record("session.setPreferredOutputDevice", "'" + name + "'");
+    if (status == kNoErr) preferredDevice = name;
+    return status;
   }
   OSStatus setPreferredHardwareSampleRate(double rate) override {
-    return backend_.record("session.setPreferredHardwareSampleRate", std::to_string(rate));
+    const OSStatus status =
+        backend_.record("session.setPreferredHardwareSampleRate", std::to_string(rate));
+    if (status == kNoErr) preferredRate = rate;
+    return status;
   }
   OSStatus currentHardwareSampleRate(double& rate) override {
     const OSStatus status = backend_.record("session.currentHardwareSampleRate");
-    if (status == kNoErr) rate = backend_.hardwareSampleRate;
+    if (status == kNoErr) rate = backend_.currentRate();
     return status;
   }
   OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
@@ -75,6 +80,8 @@ class ScriptedBackend::Session : public AudioSession {
     return status;
   }
 
+  std::string preferredDevice;
+  double preferredRate = 0.0;
   InterruptionListener interruptionListener = nullptr;
   void* interruptionClientData = nullptr;
   PropertyListener propertyListener = nullptr;
@@ -99,6 +106,11 @@ OSStatus ScriptedBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
   current_ = opened.get();
   unit = std::move(opened);
   return kNoErr;
+}
+
+double ScriptedBackend::currentRate() const {
+  return outputRate ? outputRate(session_->preferredDevice, session_->preferredRate)
+                    : hardwareSampleRate;
 }
 
 std::size_t ScriptedBackend::countOf(const std::string& name) const {
@@ -199,12 +211,17 @@ OSStatus ScriptedOutputUnit::getMaximumFramesPerSlice(uint32_t& frames) {
 
 OSStatus ScriptedOutputUnit::initialize() {
   const OSStatus status = record("initialize");
-  if (status == kNoErr) initialized_ = true;
+  if (status == kNoErr) {
+    initialized_ = true;
+    backend_.initializedRates_.push_back(backend_.currentRate());
+  }
   return status;
 }
 
 OSStatus ScriptedOutputUnit::start() {
-  const OSStatus status = record("start");
+  OSStatus status = record("start");
+  // As a sound card's unit: one that was never initialised cannot start.
+  if (status == kNoErr && !initialized_) status = kAudioUnitNotInitialized;
   if (status == kNoErr) started_ = true;
   return status;
 }

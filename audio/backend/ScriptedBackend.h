@@ -46,6 +46,12 @@ class ScriptedBackend : public AudioBackend {
   double hardwareSampleRate = 48000.0;
   uint32_t hardwareInputChannels = 0;
   std::optional<std::string> route = std::string("Speaker");
+  // When set, the rate the output runs at, as a sound card chooses it from the
+  // output and rate the session was last asked for; the session reports it in
+  // place of hardwareSampleRate, and each unit is initialised at it.
+  std::function<double(const std::string& device, double preferredRate)> outputRate;
+  // The rate of the output at each unit's initialisation, oldest first.
+  const std::vector<double>& initializedRates() const noexcept { return initializedRates_; }
   // What every unit reports.
   CAStreamBasicDescription streamFormat = canonicalOutputFormat(48000.0);
   uint32_t maximumFramesPerSlice = 1024;
@@ -67,7 +73,10 @@ class ScriptedBackend : public AudioBackend {
   class Session;
   OSStatus record(const std::string& name, const std::string& arguments = std::string());
 
+  double currentRate() const;
+
   std::unique_ptr<Session> session_;
+  std::vector<double> initializedRates_;
   std::vector<std::string> calls_;
   std::map<std::string, OSStatus> answers_;
   std::map<std::string, std::deque<OSStatus>> onceAnswers_;

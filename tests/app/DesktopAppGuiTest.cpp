@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -157,6 +158,36 @@ class DesktopAppGuiTest final : public QObject {
     QCOMPARE(badgeOf(form.tabBarItem), QString());
   }
 
+  // The notice sits in the window's bar, with the button that takes the offer
+  // and the one that closes it; only the offer changes the frequency.
+  void aLogSweepFromZeroHertzOffersTwentyHertzInTheNoticeBar() {
+    DesktopSession session(folder_);
+    clickTab(session, 2);
+    QtSweepScreenForm& form = session.app->interface().sweepForm();
+    QtNoticeBar& bar = session.app->interface().window().screenNoticeBar();
+    const ZEBSweptSine& sweep = session.app->interface().sweepViewController().zebSweptSine();
+    QVERIFY(!bar.widget()->isVisible());
+    click(form.sweepTypeSegControl.segmentButton(1));
+    QVERIFY(bar.widget()->isVisible());
+    QVERIFY(bar.textLabel()->text().contains(QStringLiteral("0 Hz")));
+    QCOMPARE(bar.offerButton()->text(), QStringLiteral("Use 20 Hz"));
+    QCOMPARE(sweep.bottomFrequency(), 0.0);
+
+    click(bar.offerButton());
+    QVERIFY(!bar.widget()->isVisible());
+    QCOMPARE(sweep.bottomFrequency(), 20.0);
+    QCOMPARE(static_cast<QLineEdit*>(form.lowFreqTextField.widget())->text(),
+             QStringLiteral("20.000 Hz"));
+    QVERIFY(session.store.synchronize());
+    QCOMPARE(settingsFile(folder_).value("SweepLowerFrequencyKey", -1.0), 20.0);
+
+    enter(form.lowFreqTextField, QStringLiteral("0"));
+    QVERIFY(bar.widget()->isVisible());
+    click(bar.closeButton());
+    QVERIFY(!bar.widget()->isVisible());
+    QCOMPARE(sweep.bottomFrequency(), 0.0);
+  }
+
   void theStoredTabComesBackAfterARestart() {
     {
       DesktopSession first(folder_);
@@ -224,18 +255,54 @@ class DesktopAppGuiTest final : public QObject {
     QVERIFY(controller.applicationHandleOpenURL(accented));
   }
 
-  void anOutputChoiceIsKeptAndTheOutputRestartsOnIt() {
+  // Through the Output dialog as a user does it: the output plays at the rate
+  // the screens are given, whichever of device and rate changed. The scripted
+  // sound card takes 44.1, 48 and 96 kHz on the default output and runs the
+  // "Interface" at 44.1 kHz whatever it is asked.
+  void theOutputRunsAtTheRateTheScreensAreGiven() {
     DesktopSession session(folder_);
-    session.backend.hardwareSampleRate = 96000.0;
-    session.app->chooseOutput();
-    OutputDialog* dialog = session.app->outputDialog();
-    QVERIFY(dialog != nullptr && dialog->isVisible());
-    dialog->rateBox()->setCurrentIndex(dialog->rateBox()->findData(96000.0));
-    dialog->accept();
-    QCOMPARE(session.store.floatForKey("ZEKPreferredSampleRateKey"), 96000.0f);
-    QVERIFY(session.app->controller().auRemoteIO().isRunning());
-    QCOMPARE(session.app->controller().auRemoteIO().sampleRate(), 96000.0);
-    // Every screen was told the new rate: the sweep's limit is half of it.
+    session.backend.outputRate = [](const std::string& device, double preferred) {
+      if (device == "Interface") return 44100.0;
+      return preferred == 44100.0 || preferred == 96000.0 ? preferred : 48000.0;
+    };
+    struct Change {
+      const char* what;
+      QString device;
+      double rate;
+      double expected;
+    };
+    const std::array changes{
+        Change{"rate alone", QString(), 96000.0, 96000.0},
+        Change{"rate alone, back down", QString(), 44100.0, 44100.0},
+        Change{"device alone", QStringLiteral("Interface"), 44100.0, 44100.0},
+        Change{"device and a rate it refuses", QStringLiteral("Interface"), 96000.0, 44100.0},
+        Change{"device and rate", QString(), 96000.0, 96000.0},
+    };
+    for (const Change& change : changes) {
+      session.app->chooseOutput();
+      OutputDialog* dialog = session.app->outputDialog();
+      QVERIFY(dialog != nullptr && dialog->isVisible());
+      QComboBox* devices = dialog->deviceBox();
+      if (devices->findData(change.device) < 0) devices->addItem(change.device, change.device);
+      devices->setCurrentIndex(devices->findData(change.device));
+      dialog->rateBox()->setCurrentIndex(dialog->rateBox()->findData(change.rate));
+      dialog->accept();
+      const ZEKAURemoteIODevice& device = session.app->controller().auRemoteIO();
+      QVERIFY2(session.app->controller().auRemoteIO().isRunning(), change.what);
+      QVERIFY2(!session.backend.initializedRates().empty(), change.what);
+      QCOMPARE(session.backend.initializedRates().back(), change.expected);
+      QCOMPARE(device.sampleRate(), change.expected);
+      QCOMPARE(session.app->interface().perSigViewController().zebPeriodicSignal().sampleRate(),
+               change.expected);
+      QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().sampleRate(),
+               change.expected);
+      QCOMPARE(session.store.floatForKey("ZEKPreferredSampleRateKey"),
+               static_cast<float>(change.rate));
+      QCOMPARE(QString::fromStdString(
+                   session.store.objectForKey("ZEKAudioOutputDeviceKey").get<std::string>()),
+               change.device);
+    }
+    // Every screen was told the last rate: the sweep's limit is half of it.
     enter(session.app->interface().sweepForm().highFreqTextField, QStringLiteral("40000"));
     QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }
@@ -262,6 +329,26 @@ class DesktopAppGuiTest final : public QObject {
     QCOMPARE(again.app->interface().sweepViewController().generator()->fadeSeconds(), 0.01);
     again.app->interface().window().fadeAction()->trigger();
     QCOMPARE(again.app->interface().noiseViewController().generator()->fadeSeconds(), 0.0);
+  }
+
+  // A save that fails (here the settings folder has become a plain file,
+  // which stops root as well) is said in the notice bar until one works.
+  void aFailedSaveShowsInTheNoticeBarUntilASaveWorks() {
+    DesktopSession session(folder_);
+    QLabel* notices = session.app->interface().window().noticeLabel();
+    fs::remove_all(folder_);
+    std::ofstream(folder_.string()) << "not a folder";
+    clickTab(session, 1);
+    session.app->refreshStatus();
+    QVERIFY2(notices->text().contains(QStringLiteral("The settings cannot be saved to")),
+             qPrintable(notices->text()));
+    fs::remove(folder_);
+    fs::create_directories(folder_);
+    clickTab(session, 2);
+    session.app->refreshStatus();
+    QVERIFY2(!notices->text().contains(QStringLiteral("cannot be saved")),
+             qPrintable(notices->text()));
+    QCOMPARE(settingsFile(folder_)["ZEKSelectedGeneratorKey"].get<int>(), 2);
   }
 
   void theStatusLineSaysWhenTheSettingsFileWasSetAside() {

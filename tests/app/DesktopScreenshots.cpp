@@ -85,6 +85,14 @@ int main(int argc, char** argv) {
       session.app->interface().periodicForm().signalABSegControl.setSelectedSegmentIndex(0);
       session.app->interface().perSigViewController().segmentAction(
           &session.app->interface().periodicForm().signalABSegControl);
+      // A log sweep from 0 Hz shows the screens' notice bar with its offer.
+      window.tabs()->setCurrentIndex(2);
+      tonvale::QtSweepScreenForm& sweep = session.app->interface().sweepForm();
+      sweep.sweepTypeSegControl.setSelectedSegmentIndex(1);
+      session.app->interface().sweepViewController().segmentAction(&sweep.sweepTypeSegControl);
+      ok = save(window, folder, QStringLiteral("sweep-log-notice-%1").arg(size.name)) && ok;
+      sweep.sweepTypeSegControl.setSelectedSegmentIndex(0);
+      session.app->interface().sweepViewController().segmentAction(&sweep.sweepTypeSegControl);
 
       window.flip();
       window.flipOverlay()->finish();

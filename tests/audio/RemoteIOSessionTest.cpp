@@ -212,6 +212,7 @@ TEST(RemoteIOSession, ARouteChangeWhileRunningEndsRunningWithTheControllerToldOn
   ScriptedDevice scripted;
   ZEKAURemoteIODevice& device = scripted.create();
   device.setIsRunning(true);
+  device.setPlayThrough(true);
   scripted.backend.hardwareSampleRate = 96000.0;
   scripted.backend.hardwareInputChannels = 1;
   scripted.backend.route = "HeadphonesAndMicrophone";
@@ -223,6 +224,7 @@ TEST(RemoteIOSession, ARouteChangeWhileRunningEndsRunningWithTheControllerToldOn
   EXPECT_EQ(device.sampleRate(), 96000.0);
   EXPECT_EQ(device.numberOfInputChannels(), 1u);
   EXPECT_EQ(*device.deviceName(), "Built-in Mic");
+  EXPECT_TRUE(device.playThrough()) << "play-through is restored after the change";
 }
 
 TEST(RemoteIOSession, ARouteChangeWhoseReadingsFailStillTellsTheControllerAndRestarts) {
@@ -297,8 +299,8 @@ TEST(RemoteIOSession, AFailedUnitStepLeavesTheUnitUninitialisedSoItCannotStart) 
   scripted.backend.answer("unit.setRenderCallback", kSomeError);
   ZEKAURemoteIODevice& device = scripted.create();
   EXPECT_EQ(scripted.backend.countOf("unit.initialize"), 0u);
-  scripted.backend.answer("unit.start", kAudioUnitNotInitialized);
   device.setIsRunning(true);
+  EXPECT_EQ(scripted.backend.countOf("unit.start"), 1u);
   EXPECT_FALSE(device.isRunning());
 }
 

@@ -10,16 +10,19 @@
 
 namespace tonvale::test {
 
-// Stands in for the app's controller: counts the notices and, as the
-// controller does, starts a device that a route change left stopped.
+// Stands in for the app's controller: counts the notices and, when told to as
+// the app's controller does, starts a device that a route change left
+// stopped. By default it does not, so that a test sees the device's own
+// restart.
 class CountingController : public AudioDeviceNotices {
  public:
   void audioDevicePropertiesDidChange() override {
     ++propertiesChanges;
-    if (device != nullptr && !device->isRunning()) device->setIsRunning(true);
+    if (restartsTheDevice && device != nullptr && !device->isRunning()) device->setIsRunning(true);
   }
   void audioDeviceParametersDidChange() override { ++parametersChanges; }
 
+  bool restartsTheDevice = false;
   ZEKIODevice* device = nullptr;
   int propertiesChanges = 0;
   int parametersChanges = 0;

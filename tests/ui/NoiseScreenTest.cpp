@@ -262,5 +262,31 @@ TEST_F(NoiseScreen, StoredValuesAreClampedWhenLoaded) {
   }
 }
 
+// A selector beyond its segments would light none and play silence: it comes
+// within them, the nearer end, as the stored numbers do.
+TEST_F(NoiseScreen, StoredSelectorsAreClampedWhenLoaded) {
+  struct Case {
+    int32_t stored;
+    int32_t noise;
+    int32_t filter;
+  };
+  const Case cases[] = {{3, kPsRand, 1}, {-1, kRandom, 0}, {2, kPsRand, 1}, {1, kMLS, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    for (const char* key :
+         {"NoiseTypeKey", "NoiseFilterKey", "NoiseFilterMLSKey", "NoiseFilterPsRndKey"}) {
+      disk.store().setInteger(c.stored, key);
+    }
+    disk.restart();
+    NoiseRun run(disk.store());
+    const ZEBNoiseSignal& g = run->zebNoiseSignal();
+    EXPECT_EQ(run.layout.noiseTypeSegControl.selectedSegmentIndex(), c.noise);
+    EXPECT_EQ(g.filterType(), c.filter);
+    EXPECT_EQ(g.filterTypeMLS(), c.filter);
+    EXPECT_EQ(g.filterTypePsRand(), c.filter);
+    EXPECT_EQ(run.layout.filterTypeSegControl.selectedSegmentIndex(), c.filter);
+  }
+}
+
 }  // namespace
 }  // namespace tonvale::test

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "tests/ui/ScreenLayouts.h"
 
@@ -80,14 +83,108 @@ TEST_F(PeriodicScreen, FrequencyEntriesAreClampedToHalfTheRateAndFormattedByThei
   }
 }
 
-TEST_F(PeriodicScreen, TheFrequencySliderIsLogarithmicWithAFixedTop) {
-  for (double rate : {48000.0, 44100.0}) {
-    PeriodicRun run(disk.store(), rate);
+// The slider's top is 24 kHz, or half the rate where that is lower, as for a
+// typed frequency: no position plays an alias.
+TEST_F(PeriodicScreen, TheFrequencySliderIsLogarithmicUpToHalfTheRate) {
+  struct Case {
+    double rate;
+    double top;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {48000.0, 24000.0, "24000.0 Hz"},
+      {44100.0, 22050.0, "22050.0 Hz"},
+      {32000.0, 16000.0, "16000.0 Hz"},
+      {96000.0, 24000.0, "24000.0 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    PeriodicRun run(disk.store(), c.rate);
     run.layout.frequencySlider.userMoves(4.5f);
-    EXPECT_EQ(run->zebPeriodicSignal().fundamentalFrequency(), 24000.0) << rate;
-    EXPECT_EQ(run.layout.frequencyTextField.text(), "24000.0 Hz");
+    EXPECT_EQ(run->zebPeriodicSignal().fundamentalFrequency(), c.top);
+    EXPECT_EQ(run.layout.frequencyTextField.text(), c.shown);
+    EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), static_cast<float>(c.top));
     run.layout.frequencySlider.userMoves(2.0f);
     EXPECT_DOUBLE_EQ(run->zebPeriodicSignal().fundamentalFrequency(), 100.0);
+  }
+}
+
+// A typed frequency moves the slider to it, so grabbing the slider goes on from
+// there; moving it does not apply it again (440 stays 440, not 10^2.6434...).
+TEST_F(PeriodicScreen, TheSliderFollowsATypedFrequencyWithoutApplyingIt) {
+  PeriodicRun run(disk.store());
+  PeriodicLayout& ui = run.layout;
+  const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+  ui.frequencyTextField.userEnters("440");
+  EXPECT_EQ(ui.frequencySlider.value(), static_cast<float>(std::log10(440.0)));
+  EXPECT_EQ(g.fundamentalFrequency(), 440.0);
+  ui.frequencySlider.userMoves(ui.frequencySlider.value());
+  EXPECT_NEAR(g.fundamentalFrequency(), 440.0, 1e-3) << "a grab goes on from the typed value";
+
+  ui.signalABSegControl.userSelects(1);
+  ui.frequencyTextField.userEnters("30000");  // above the slider's top and the half rate
+  EXPECT_EQ(g.fundamentalFrequency2(), 24000.0);
+  EXPECT_EQ(ui.frequencySlider.value(), static_cast<float>(std::log10(24000.0)));
+  ui.frequencyTextField.userEnters("0");
+  EXPECT_EQ(ui.frequencySlider.value(), ui.frequencySlider.minimum());
+  EXPECT_EQ(g.fundamentalFrequency2(), 0.0);
+}
+
+// Every switch-on plays the frequency shown from its first frame: the sine's
+// increment is exact, whatever came before (the app's start, a change of
+// output rate, a frequency typed while the signal was off).
+TEST_F(PeriodicScreen, EverySwitchOnStartsAtTheFrequencyShown) {
+  struct Case {
+    const char* name;
+    double rate;
+    std::function<void(PeriodicRun&)> before;
+    int32_t signal;
+    double hertz;
+  };
+  const auto onAndOff = [](PeriodicRun& run) {
+    run.layout.signalSwitch.userTurns(true);
+    run.layout.signalSwitch.userTurns(false);
+  };
+  const Case cases[] = {
+      {"the first after the start", 48000.0, [](PeriodicRun&) {}, 0, 1000.0},
+      {"the first at 44.1 kHz", 44100.0, [](PeriodicRun&) {}, 0, 1000.0},
+      {"B's first", 48000.0, [](PeriodicRun& run) { run.layout.signalABSegControl.userSelects(1); },
+       1, 1000.0},
+      {"after an output change", 48000.0,
+       [&](PeriodicRun& run) {
+         onAndOff(run);
+         run->setSampleRate(96000.0);
+       },
+       0, 1000.0},
+      {"after a frequency typed while off", 48000.0,
+       [&](PeriodicRun& run) {
+         onAndOff(run);
+         run.layout.frequencyTextField.userEnters("440");
+       },
+       0, 440.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreOnDisk ownDisk;  // each case from a first start
+    PeriodicRun run(ownDisk.store(), c.rate);
+    c.before(run);
+    run.layout.signalSwitch.userTurns(true);
+    ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+    // 16 ms of output: the sine's frequency then, from its increment.
+    const auto frames = static_cast<int32_t>(g.sampleRate() * 0.016);
+    std::vector<int32_t> channel1(static_cast<size_t>(frames));
+    std::vector<int32_t> channel2(static_cast<size_t>(frames));
+    g.fillBufferChannel1(channel1.data(), channel2.data(), frames, 1);
+    const double hertz = g.freq(c.signal) * g.sampleRate() / (2.0 * std::numbers::pi);
+    EXPECT_NEAR(hertz, c.hertz, 1e-9);
+    // And so from the first frame: sample k of the exact sine from phase 0.
+    const double gain = (c.signal == 0 ? g.signalAmplitude() : g.signalAmplitude2()) * 0.5;
+    const double increment = 2.0 * std::numbers::pi * c.hertz / g.sampleRate();
+    for (int32_t k : {1, 2, 100}) {
+      EXPECT_NEAR(channel1[static_cast<size_t>(k)], gain * std::sin(k * increment) * 16777216.0,
+                  2.0)
+          << "frame " << k;
+    }
   }
 }
 
@@ -285,6 +382,76 @@ TEST_F(PeriodicScreen, StoredValuesAreClampedWhenLoaded) {
   EXPECT_EQ(g.fundamentalFrequency2(), 0.0);
   EXPECT_EQ(g.initialPhaseB(), -0.25);
   EXPECT_EQ(run.layout.levelTextField.text(), "100.000 %");
+}
+
+// Frequencies are kept as stored unless the rate cannot play them: only the
+// device's half rate clamps them (both signals', the one not shown too), never
+// the placeholder's, and one the device can play keeps every digit.
+TEST_F(PeriodicScreen, StoredFrequenciesComeBackUnchangedAfterRestarts) {
+  struct Case {
+    double rate;
+    int32_t selected;
+    double storedA;
+    double storedB;
+    double a;
+    double b;
+  };
+  const Case cases[] = {
+      {96000.0, 0, 30000.0, 40000.0, 30000.0, 40000.0},
+      {192000.0, 1, 90000.0, 30000.0, 90000.0, 30000.0},
+      {48000.0, 0, 999.9996, 3162.27766, double{999.9996f}, double{3162.27766f}},
+      {48000.0, 1, 999.9996, 3162.27766, double{999.9996f}, double{3162.27766f}},
+      {44100.0, 0, 30000.0, 40000.0, 22050.0, 22050.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storedA << " and " << c.storedB << " Hz at " << c.rate);
+    disk.store().setInteger(c.selected, "PeriodicSelectedSignalKey");
+    disk.store().setObject(SettingsValue(c.storedA), "PeriodicFrequencyAKey");
+    disk.store().setObject(SettingsValue(c.storedB), "PeriodicFrequencyBKey");
+    for (int restart = 1; restart <= 3; ++restart) {
+      disk.restart();
+      PeriodicRun run(disk.store(), c.rate);
+      const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+      EXPECT_EQ(g.fundamentalFrequency(), c.a) << "restart " << restart;
+      EXPECT_EQ(g.fundamentalFrequency2(), c.b) << "restart " << restart;
+      EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), static_cast<float>(c.a));
+      EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyBKey"), static_cast<float>(c.b));
+      run->setSampleRate(c.rate);  // a route change that keeps the rate
+      EXPECT_EQ(g.fundamentalFrequency(), c.a);
+      EXPECT_EQ(g.fundamentalFrequency2(), c.b);
+    }
+  }
+}
+
+// A selector beyond its segments would light none and play silence, or send
+// the typed values to B: it comes within them, the nearer end.
+TEST_F(PeriodicScreen, StoredSelectorsAreClampedWhenLoaded) {
+  SettingsStore& store = disk.store();
+  store.setInteger(2, "PeriodicSelectedSignalKey");
+  store.setInteger(7, "PeriodicSelectedWaveformAKey");
+  store.setInteger(-1, "PeriodicSelectedWaveformBKey");
+  store.setFloat(500.0f, "PeriodicFrequencyAKey");
+  disk.restart();
+  {
+    PeriodicRun run(disk.store());
+    const ZEBPeriodicSignal& g = run->zebPeriodicSignal();
+    EXPECT_EQ(g.signalType(), ZEBPeriodicSignal::kSawtooth);
+    EXPECT_EQ(g.signalType2(), ZEBPeriodicSignal::kSine);
+    EXPECT_EQ(run.layout.signalABSegControl.selectedSegmentIndex(), 1);
+    EXPECT_EQ(run.layout.frequencyTextField.text(), "1000.00 Hz") << "B's, as selected";
+    run.layout.frequencyTextField.userEnters("2000");
+    EXPECT_EQ(g.fundamentalFrequency2(), 2000.0);
+    EXPECT_EQ(g.fundamentalFrequency(), 500.0);
+  }
+  EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyAKey"), 500.0f);
+  EXPECT_EQ(disk.store().floatForKey("PeriodicFrequencyBKey"), 2000.0f);
+
+  disk.store().setInteger(-4, "PeriodicSelectedSignalKey");
+  disk.restart();
+  PeriodicRun again(disk.store());
+  EXPECT_EQ(again.layout.signalABSegControl.selectedSegmentIndex(), 0);
+  EXPECT_EQ(again.layout.waveformTypeSegControl.selectedSegmentIndex(),
+            ZEBPeriodicSignal::kSawtooth);
 }
 
 }  // namespace

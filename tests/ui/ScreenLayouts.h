@@ -13,6 +13,7 @@
 #include "ui/controls/ControlFactory.h"
 #include "ui/controls/KeyboardNotices.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/NoticeBar.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/controls/Slider.h"
 #include "ui/controls/Switch.h"
@@ -155,6 +156,7 @@ struct SweepLayout : BaseLayout {
   MemoryTextField lowFreqTextField;
   MemoryLabel highFreqLabel;
   MemoryTextField highFreqTextField;
+  MemoryNoticeBar noticeBar;
 
   Screen::Outlets outlets() {
     Screen::Outlets o;
@@ -172,6 +174,7 @@ struct SweepLayout : BaseLayout {
     o.lowFreqTextField = &lowFreqTextField;
     o.highFreqLabel = &highFreqLabel;
     o.highFreqTextField = &highFreqTextField;
+    o.noticeBar = &noticeBar;
     return o;
   }
 };

@@ -95,6 +95,8 @@ TEST_F(SweepScreen, DurationsInSecondsAndInSamples) {
       {48000.0, kSeconds, "0.00001", 0, "0.000"},
       {48000.0, kSeconds, "-3", 0, "0.000"},
       {48000.0, kSeconds, "1e10", 2147483647, "44739.243"},  // saturates at the count's range
+      // seconds times the rate beyond a double: saturates all the same
+      {48000.0, kSeconds, "1e304", 2147483647, "44739.243"},
       {48000.0, kSamples, "96000", 96000, "96000"},
       {48000.0, kSamples, "1234.9", 1234, "1234"},
       {48000.0, kSamples, "-3", 0, "0"},
@@ -139,6 +141,115 @@ TEST_F(SweepScreen, ARateChangeClampsTheFrequenciesAndKeepsTheShownUnit) {
   run->setSampleRate(48000.0);
   EXPECT_EQ(g.sweepDuration(), 88200) << "the count is kept";
   EXPECT_EQ(run.layout.sweepDurationTextField.text(), "88200");
+}
+
+// The screens start with a placeholder rate of 48 kHz, and the app then hands
+// them the device's: that first rate changes nothing that was stored, however
+// often the app restarts and at whatever rate the device runs.
+TEST_F(SweepScreen, AStoredDurationComesBackUnchangedAfterRestartsAtAnyRate) {
+  struct Case {
+    double rate;
+    int32_t typedUnit;
+    const char* typed;
+    int32_t shownUnit;
+    int32_t samples;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {44100.0, kSeconds, "2", kSeconds, 88200, "2.000"},
+      {96000.0, kSeconds, "2", kSeconds, 192000, "2.000"},
+      {48000.0, kSamples, "12345", kSeconds, 12345, "0.257"},  // more than the seconds shown
+      {22050.0, kSamples, "1000", kSamples, 1000, "1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " at " << c.rate << " Hz");
+    {
+      SweepRun run(disk.store(), c.rate);
+      run.layout.sweepDurationTypeSegControl.userSelects(c.typedUnit);
+      run.layout.sweepDurationTextField.userEnters(c.typed);
+      run.layout.sweepDurationTypeSegControl.userSelects(c.shownUnit);
+    }
+    for (int restart = 1; restart <= 3; ++restart) {
+      disk.restart();
+      SweepRun again(disk.store(), c.rate);
+      EXPECT_EQ(again->zebSweptSine().sweepDuration(), c.samples) << "restart " << restart;
+      EXPECT_EQ(again.layout.sweepDurationTextField.text(), c.shown);
+      EXPECT_EQ(disk.store().integerForKey("SweepDurationKey"), c.samples);
+    }
+  }
+}
+
+// Frequencies are kept as stored unless the rate cannot play them: only the
+// device's half rate clamps them, never the placeholder's, and a value that
+// the device can play keeps every digit it was stored with.
+TEST_F(SweepScreen, StoredFrequenciesComeBackUnchangedAfterRestarts) {
+  struct Case {
+    double rate;
+    double storedLow;
+    double storedHigh;
+    double low;
+    double high;
+  };
+  const double huge = 1.0e300;  // beyond a float: reads back as infinity
+  const Case cases[] = {
+      {96000.0, 30000.0, 40000.0, 30000.0, 40000.0},
+      {192000.0, 25000.0, 90000.0, 25000.0, 90000.0},
+      {88200.0, 0.0, huge, 0.0, 44100.0},
+      {48000.0, 999.9996, 3162.27766, double{999.9996f}, double{3162.27766f}},
+      {48000.0, 30000.0, 40000.0, 24000.0, 24000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.storedLow << " and " << c.storedHigh << " Hz at " << c.rate);
+    disk.store().setObject(SettingsValue(c.storedLow), "SweepLowerFrequencyKey");
+    disk.store().setObject(SettingsValue(c.storedHigh), "SweepUpperFrequencyKey");
+    for (int restart = 1; restart <= 3; ++restart) {
+      disk.restart();
+      SweepRun run(disk.store(), c.rate);
+      EXPECT_EQ(run->zebSweptSine().bottomFrequency(), c.low) << "restart " << restart;
+      EXPECT_EQ(run->zebSweptSine().topFrequency(), c.high) << "restart " << restart;
+      EXPECT_EQ(disk.store().floatForKey("SweepLowerFrequencyKey"), static_cast<float>(c.low));
+      EXPECT_EQ(disk.store().floatForKey("SweepUpperFrequencyKey"), static_cast<float>(c.high));
+      run->setSampleRate(c.rate);  // a route change that keeps the rate
+      EXPECT_EQ(run->zebSweptSine().topFrequency(), c.high);
+    }
+  }
+}
+
+// The bottom of 0 Hz is the default, and a logarithmic sweep from there spends
+// much of its time near DC: the screen says so and offers 20 Hz, but changes
+// the frequency only when the user takes the offer.
+TEST_F(SweepScreen, ALogarithmicSweepFromZeroHertzSaysWhyAndOffersTwentyHertz) {
+  SweepRun run(disk.store());
+  SweepLayout& ui = run.layout;
+  const ZEBSweptSine& g = run->zebSweptSine();
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+
+  ui.sweepTypeSegControl.userSelects(kSweepLogarithmic);
+  ASSERT_TRUE(ui.noticeBar.isNoticeShown());
+  EXPECT_NE(ui.noticeBar.text().find("0 Hz"), std::string::npos) << ui.noticeBar.text();
+  EXPECT_EQ(ui.noticeBar.offerTitle(), "Use 20 Hz");
+  EXPECT_EQ(g.bottomFrequency(), 0.0) << "nothing changes behind the user's back";
+  EXPECT_EQ(disk.store().floatForKey("SweepLowerFrequencyKey"), 0.0f);
+
+  ui.noticeBar.userTakesOffer();
+  EXPECT_EQ(g.bottomFrequency(), 20.0);
+  EXPECT_EQ(ui.lowFreqTextField.text(), "20.000 Hz");
+  EXPECT_EQ(disk.store().floatForKey("SweepLowerFrequencyKey"), 20.0f);
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_TRUE(ui.noticeBar.isNoticeShown()) << "typing 0 with Log";
+  ui.noticeBar.userCloses();
+  EXPECT_EQ(g.bottomFrequency(), 0.0);
+  ui.lowFreqTextField.userEnters("50");
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_TRUE(ui.noticeBar.isNoticeShown());
+  ui.sweepTypeSegControl.userSelects(kSweepLinear);
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown()) << "a linear sweep from 0 Hz is fine";
+  ui.lowFreqTextField.userEnters("0");
+  EXPECT_FALSE(ui.noticeBar.isNoticeShown());
 }
 
 TEST_F(SweepScreen, SwitchesAndSegments) {
@@ -216,6 +327,33 @@ TEST_F(SweepScreen, StoredValuesAreClampedWhenLoaded) {
   EXPECT_EQ(g.topFrequency(), 24000.0);
   EXPECT_EQ(g.bottomFrequency(), 0.0);
   EXPECT_EQ(g.sweepDuration(), 0);
+}
+
+// A selector beyond its segments would play silence with no segment lit: it
+// comes within them, the nearer end, as the stored numbers do.
+TEST_F(SweepScreen, StoredSelectorsAreClampedWhenLoaded) {
+  struct Case {
+    int32_t stored;
+    int32_t type;
+    int32_t direction;
+    int32_t durationType;
+  };
+  const Case cases[] = {{2, 1, 2, 1}, {-1, 0, 0, 0}, {7, 1, 3, 1}, {1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    disk.store().setInteger(c.stored, "SweepTypeKey");
+    disk.store().setInteger(c.stored, "SweepDirectionKey");
+    disk.store().setInteger(c.stored, "SweepDurationTypeKey");
+    disk.restart();
+    SweepRun run(disk.store());
+    const ZEBSweptSine& g = run->zebSweptSine();
+    EXPECT_EQ(g.sweepType(), c.type);
+    EXPECT_EQ(g.sweepDirection(), c.direction);
+    EXPECT_EQ(g.sweepDurationType(), c.durationType);
+    EXPECT_EQ(run.layout.sweepTypeSegControl.selectedSegmentIndex(), c.type);
+    EXPECT_EQ(run.layout.sweepDirectionSegControl.selectedSegmentIndex(), c.direction);
+    EXPECT_EQ(run.layout.sweepDurationTypeSegControl.selectedSegmentIndex(), c.durationType);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/qt/MainWindow.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -25,7 +26,11 @@ QWidget[segmented="true"] QPushButton {
 }
 QWidget[segmented="true"] QPushButton:checked { background: #1f5fbf; color: #ffffff; }
 QWidget[segmented="true"] QPushButton:focus { border-color: #0d3a80; }
-QLabel#noticeBar { background: #fff3cd; color: #5c4400; border-top: 1px solid #e0c36a; padding: 6px 10px; }
+QWidget#noticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
+QWidget#noticeBar QLabel { color: #5c4400; padding: 6px 10px; }
+QWidget#noticeBar QToolButton { color: #5c4400; margin: 4px 8px; }
+QFrame#screenNoticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
+QFrame#screenNoticeBar QLabel, QFrame#screenNoticeBar QToolButton { color: #5c4400; }
 QTabBar::tab { padding: 7px 14px; }
 QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
 )";
@@ -37,7 +42,10 @@ MainWindow::MainWindow()
       tabs_(new QTabWidget),
       infoButton_(new QToolButton),
       statusLabel_(new QLabel),
-      noticeLabel_(new QLabel) {
+      noticeBar_(new QWidget),
+      noticeLabel_(new QLabel),
+      dismissButton_(new QToolButton),
+      screenNotices_(std::make_unique<QtNoticeBar>()) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tonvale"));
   setStyleSheet(QString::fromLatin1(kStyleSheet));
@@ -59,11 +67,25 @@ MainWindow::MainWindow()
   tabs_->setCornerWidget(infoButton_, Qt::TopRightCorner);
   sides_->addWidget(tabs_);
   column->addWidget(sides_, 1);
-  noticeLabel_->setObjectName(QStringLiteral("noticeBar"));
+  column->addWidget(screenNotices_->widget());
+  noticeBar_->setObjectName(QStringLiteral("noticeBar"));
+  noticeBar_->setAttribute(Qt::WA_StyledBackground);
+  auto* noticeRow = new QHBoxLayout(noticeBar_);
+  noticeRow->setContentsMargins(0, 0, 0, 0);
+  noticeLabel_->setObjectName(QStringLiteral("noticeText"));
   noticeLabel_->setWordWrap(true);
   noticeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  noticeLabel_->hide();
-  column->addWidget(noticeLabel_);
+  noticeRow->addWidget(noticeLabel_, 1);
+  dismissButton_->setObjectName(QStringLiteral("dismissNotices"));
+  dismissButton_->setText(QStringLiteral("Dismiss"));
+  dismissButton_->setAutoRaise(true);
+  dismissButton_->hide();
+  QObject::connect(dismissButton_, &QToolButton::clicked, this, [this] {
+    if (onDismissNotices_) onDismissNotices_();
+  });
+  noticeRow->addWidget(dismissButton_, 0, Qt::AlignTop);
+  noticeBar_->hide();
+  column->addWidget(noticeBar_);
   setCentralWidget(central);
   flip_ = new FlipOverlay(sides_);
 
@@ -154,10 +176,11 @@ void MainWindow::commitFlip() {
              static_cast<int>(std::lround(flipSeconds_ * 1000.0)));
 }
 
-void MainWindow::setStatus(const QString& line, const QString& notices) {
+void MainWindow::setStatus(const QString& line, const QString& notices, bool dismissable) {
   if (statusLabel_->text() != line) statusLabel_->setText(line);
   if (noticeLabel_->text() != notices) noticeLabel_->setText(notices);
-  noticeLabel_->setVisible(!notices.isEmpty());
+  noticeBar_->setVisible(!notices.isEmpty());
+  dismissButton_->setVisible(dismissable && !notices.isEmpty());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <functional>
+#include <memory>
 
 #include "ui/qt/FlipOverlay.h"
+#include "ui/qt/QtNoticeBar.h"
 
 class QLabel;
 class QStackedWidget;
@@ -17,7 +19,8 @@ namespace tonvale {
 // information screen on the other, one of them in the window at a time; the
 // flip between them; the output menu; a status line for the output and a
 // notice bar for what the user must know (a lost output, clipping, a settings
-// file set aside). main thread
+// file set aside), with a bar of its own above it for the screens' notices.
+// main thread
 class MainWindow final : public QMainWindow {
  public:
   // The flip's transitions, as the controller names them.
@@ -59,13 +62,21 @@ class MainWindow final : public QMainWindow {
   void setOnSideShown(std::function<void(bool infoShown)> onShown) {
     onSideShown_ = std::move(onShown);
   }
+  // What the notice bar's Dismiss button does.
+  void setOnDismissNotices(std::function<void()> onDismiss) {
+    onDismissNotices_ = std::move(onDismiss);
+  }
   // What the flip control and the menu's information entry do.
   void flip() const;
 
-  // The output line, and the notices (empty hides the bar).
-  void setStatus(const QString& line, const QString& notices);
+  // The output line, and the notices (empty hides the bar); `dismissable`
+  // shows the bar's Dismiss button.
+  void setStatus(const QString& line, const QString& notices, bool dismissable = false);
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
+  QToolButton* dismissButton() const { return dismissButton_; }
+  // What a screen tells of its settings, with the change it offers.
+  QtNoticeBar& screenNoticeBar() { return *screenNotices_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +87,10 @@ class MainWindow final : public QMainWindow {
   QWidget* infoPage_ = nullptr;
   QToolButton* infoButton_;
   QLabel* statusLabel_;
+  QWidget* noticeBar_;
   QLabel* noticeLabel_;
+  QToolButton* dismissButton_;
+  std::unique_ptr<QtNoticeBar> screenNotices_;
   FlipOverlay* flip_ = nullptr;
   QPixmap flipFrom_;
   double flipSeconds_ = 0.0;
@@ -89,6 +103,7 @@ class MainWindow final : public QMainWindow {
   std::function<void(bool)> onFadeToggled_;
   std::function<void(int)> onTabSelected_;
   std::function<void(bool)> onSideShown_;
+  std::function<void()> onDismissNotices_;
 };
 
 }  // namespace tonvale

@@ -13,9 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/e2e/ChildProcess.h"
@@ -74,6 +77,68 @@ struct Figures {
   double mean() const { return count > 0 ? sum / count : 0.0; }
 };
 
+// A JACK server of the test's own (its dummy backend, under a name no other
+// server has), with `playbackPorts` physical outputs.
+class PrivateJackServer {
+ public:
+  PrivateJackServer(fs::path folder, int playbackPorts, int rate = 48000)
+      : folder_(std::move(folder)),
+        name_("tonvale-test-" + std::to_string(getpid())),
+        environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
+        command_{"jackd", "-n",    name_, "-r",
+                 "-d",    "dummy", "-r",  std::to_string(rate),
+                 "-p",    "1024",  "-P",  std::to_string(playbackPorts)} {
+    fs::create_directories(folder_);
+  }
+  ~PrivateJackServer() {
+    stop(SIGTERM);
+    // A server of the same name, started and stopped cleanly, clears what a
+    // killed one left in /dev/shm, but for its clients' semaphores.
+    if (killed_ && start()) stop(SIGTERM);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
+      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
+        fs::remove(entry.path(), ignored);
+      }
+    }
+    fs::remove_all(folder_, ignored);
+  }
+  PrivateJackServer(const PrivateJackServer&) = delete;
+  PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+  // Starts it and waits until clients may connect.
+  bool start() {
+    process_ = std::make_unique<ChildProcess>(command_, environment_, "", log());
+    ChildProcess ready({"jack_wait", "-w", "-t", "30"}, environment_, "", "");
+    return ready.waitFor(kDeadlineSeconds) == 0;
+  }
+  void stop(int signal) {
+    if (!process_) return;
+    killed_ = killed_ || signal == SIGKILL;
+    process_->signal(signal);
+    process_->waitFor(kDeadlineSeconds);
+    process_.reset();
+  }
+  // tonvale's environment: this server, and the leak checker off (an
+  // abandoned stream is left on purpose).
+  std::map<std::string, std::string> tonvaleEnvironment() const {
+    std::map<std::string, std::string> environment = environment_;
+    environment["ASAN_OPTIONS"] = "detect_leaks=0";
+    return environment;
+  }
+  const std::map<std::string, std::string>& environment() const { return environment_; }
+  std::string log() const { return (folder_ / "jackd.log").string(); }
+  fs::path folder() const { return folder_; }
+
+ private:
+  fs::path folder_;
+  std::string name_;
+  std::map<std::string, std::string> environment_;
+  std::vector<std::string> command_;
+  std::unique_ptr<ChildProcess> process_;
+  bool killed_ = false;
+};
+
 class DeviceFaultEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -94,17 +159,16 @@ class DeviceFaultEndToEnd : public testing::Test {
   // tonvale play on the test's server, with the leak checker on: full stacks
   // (the audio libraries have no frame pointers), and the libraries' own
   // leaks suppressed, each with its reason in the file.
-  void startPlaying(const std::vector<std::string>& options) {
+  void startPlaying(const std::vector<std::string>& options,
+                    std::map<std::string, std::string> environment = {}) {
     std::vector<std::string> argv{TONVALE_BINARY, "play"};
     argv.insert(argv.end(), options.begin(), options.end());
     errPath_ = (folder_ / "tonvale.err").string();
-    tonvale_ = std::make_unique<ChildProcess>(
-        argv,
-        std::map<std::string, std::string>{
-            {"PULSE_SERVER", server_->address()},
-            {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
-            {"LSAN_OPTIONS", std::string("suppressions=") + TONVALE_LSAN_SUPPRESSIONS}},
-        "", errPath_);
+    environment.insert(
+        {{"PULSE_SERVER", server_->address()},
+         {"ASAN_OPTIONS", "detect_leaks=1:fast_unwind_on_malloc=0"},
+         {"LSAN_OPTIONS", std::string("suppressions=") + TONVALE_LSAN_SUPPRESSIONS}});
+    tonvale_ = std::make_unique<ChildProcess>(argv, environment, "", errPath_);
   }
   std::string err() const { return readWholeFile(errPath_); }
 
@@ -176,6 +240,81 @@ TEST_F(DeviceFaultEndToEnd, FiftyServerStopsAreNoticedAndPlaybackResumesEachTime
       openAtStart, openAtEnd);
 }
 
+// A sink the server suspends for a while takes no samples and then goes on:
+// the stream is kept (the output is not "changed" or "lost", nothing is torn
+// down), and a timed play still plays its frames but, since the server may
+// have dropped what it held, does not claim that every frame was heard.
+TEST_F(DeviceFaultEndToEnd, ASuspendedSinkIsWaitedForNotTakenForALostOutput) {
+  const auto suspend = [this](const char* on) {
+    ChildProcess pactl({"pactl", "suspend-sink", server_->sink(), on},
+                       {{"PULSE_SERVER", server_->address()}}, "", "");
+    EXPECT_EQ(pactl.waitFor(kDeadlineSeconds), 0) << "pactl suspend-sink " << on;
+  };
+  startPlaying({"--a", "sine", "--seconds", "3"});
+  ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  suspend("1");
+  const auto paused = waitForLine("stopped taking samples", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  suspend("0");
+  const Clock::time_point resumed = Clock::now();
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_TRUE(paused) << logged;
+  EXPECT_EQ(status, 1) << logged;
+  EXPECT_NE(logged.find("took samples again"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("changed"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("lost"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("was interrupted during playback"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
+  std::printf("ended %.2f s after the sink was resumed\n", secondsSince(resumed));
+}
+
+// The sound server stops and the only output left runs at another rate (a
+// JACK server at 44.1 kHz): play ends, since its signals were made for 48 kHz,
+// and it closes the stream before the signals it renders from are gone, which
+// AddressSanitizer watches.
+TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirst) {
+  PrivateJackServer jack(folder_ / "jack", 2, 44100);
+  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+  startPlaying({"--a", "sine"}, jack.environment());
+  ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA) at 48000 Hz", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server_->stop();
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 1) << logged;
+  EXPECT_NE(logged.find("but the signals were set up for 48000 Hz; playback ended"),
+            std::string::npos)
+      << logged;
+  EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("LeakSanitizer"), std::string::npos) << logged;
+}
+
+// A JACK server that runs beside the sound server, and stops while tonvale
+// plays through PulseAudio, is none of tonvale's business: play ends as it
+// would have, rather than aborting in PortAudio's JACK teardown at its exit;
+// and a sound server that stops and comes back after that is still played on.
+TEST_F(DeviceFaultEndToEnd, AJackServerThatStopsBesidePlayDoesNotAbortIt) {
+  PrivateJackServer jack(folder_ / "jack", 2);
+  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+  startPlaying({"--a", "sine"}, jack.environment());
+  ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA)", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  jack.stop(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  server_->stop();
+  ASSERT_TRUE(waitForLine("the audio output was lost", 1)) << err();
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitForLine("the audio output is back", 1)) << err();
+  tonvale_->signal(SIGINT);
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 130) << logged;
+  EXPECT_EQ(logged.find("Assertion"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("Sanitizer"), std::string::npos) << logged;
+}
+
 TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   startPlaying({"--a", "sine", "--seconds", "1"});
   ASSERT_TRUE(waitForLine("tonvale: playing on", 1)) << err();
@@ -197,30 +336,17 @@ TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
 // thread notices the loss and ends (or, had the teardown gone through, waits
 // and takes Ctrl-C) within the deadline either way: it is never held.
 TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
-  const fs::path folder =
-      fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string name = "tonvale-test-" + std::to_string(getpid());
-  const std::map<std::string, std::string> jack{{"JACK_DEFAULT_SERVER", name},
-                                                {"JACK_NO_AUDIO_RESERVATION", "1"}};
-  const std::vector<std::string> serverCommand{"jackd", "-n", name,    "-r", "-d",
-                                               "dummy", "-r", "48000", "-p", "1024"};
-  auto server =
-      std::make_unique<ChildProcess>(serverCommand, jack, "", (folder / "jackd.log").string());
-  ChildProcess ready({"jack_wait", "-w", "-t", "30"}, jack, "", "");
-  ASSERT_EQ(ready.waitFor(kDeadlineSeconds), 0) << readWholeFile((folder / "jackd.log").string());
+  PrivateJackServer server(
+      fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid())), 2);
+  ASSERT_TRUE(server.start()) << readWholeFile(server.log());
 
-  const std::string err = (folder / "tonvale.err").string();
-  // The leak checker stays off: an abandoned stream is left on purpose.
-  std::map<std::string, std::string> environment = jack;
-  environment["ASAN_OPTIONS"] = "detect_leaks=0";
-  ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"}, environment,
-                       "", err);
+  const std::string err = (server.folder() / "tonvale.err").string();
+  ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"},
+                       server.tonvaleEnvironment(), "", err);
   ASSERT_TRUE(waitForText(err, "playing on system (JACK", 1)) << readWholeFile(err);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  server->signal(SIGKILL);
-  server->waitFor(kDeadlineSeconds);
+  server.stop(SIGKILL);
   const Clock::time_point killed = Clock::now();
   const auto lost = waitForText(err, "the audio output was lost", 1);
   if (!lost) FAIL() << "the loss was not noticed: " << readWholeFile(err);
@@ -238,21 +364,27 @@ TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
       "loss noticed %.2f s after the JACK server was killed; the stream %s; tonvale "
       "ended %.2f s after the kill\n",
       noticed, abandoned ? "hung and was abandoned" : "closed", secondsSince(killed));
+}
 
-  // A server of the same name, started and stopped cleanly, clears what the
-  // killed one left in /dev/shm, but for its clients' semaphores.
-  server = std::make_unique<ChildProcess>(serverCommand, jack, "", "");
-  ChildProcess readyAgain({"jack_wait", "-w", "-t", "30"}, jack, "", "");
-  readyAgain.waitFor(kDeadlineSeconds);
-  server->signal(SIGTERM);
-  server->waitFor(kDeadlineSeconds);
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
-    if (entry.path().filename().string().find("_" + name + "_") != std::string::npos) {
-      fs::remove(entry.path(), ignored);
-    }
-  }
-  fs::remove_all(folder, ignored);
+// An output with one channel (a JACK server with one playback port) plays
+// channel 1 on it, and says so, instead of refusing it.
+TEST(JackFaultEndToEnd, AnOutputWithOneChannelPlaysChannelOne) {
+  PrivateJackServer server(
+      fs::path(testing::TempDir()) / ("tonvale-jack-mono-" + std::to_string(getpid())), 1);
+  ASSERT_TRUE(server.start()) << readWholeFile(server.log());
+  const std::string err = (server.folder() / "tonvale.err").string();
+  ChildProcess tonvale(
+      {TONVALE_BINARY, "play", "--device", "system", "--a", "sine", "--seconds", "0.5"},
+      server.tonvaleEnvironment(), "", err);
+  const std::optional<int> status = tonvale.waitFor(kDeadlineSeconds);
+  const std::string logged = readWholeFile(err);
+  EXPECT_EQ(status, 0) << logged;
+  EXPECT_NE(logged.find("playing on system (JACK Audio Connection Kit) at 48000 Hz, 1024 frames "
+                        "per buffer"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("channel 1 only (the output has one channel)"), std::string::npos)
+      << logged;
 }
 
 }  // namespace
