@@ -148,6 +148,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     const double rounded = std::round(options.seconds * rate);
     if (rounded < 1.0) throw UsageError("--seconds: too short to play a single frame");
     frames = truncToInt64(rounded);
+    rig->fadeOutAtEnd(frames);
   }
   TimedSource& source = timed.emplace(*rig, frames);
   printWarnings(signalWarnings(command, options.signals), options.quiet);

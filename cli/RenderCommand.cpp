@@ -129,6 +129,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   const std::string target = targetDescription(output.type, output.format, standardOutput);
   output.frames = framesToRender(options, target, maximumFrames(output.type, output.format));
   SignalRig rig(options.signals, options.sampleRate);
+  rig.fadeOutAtEnd(output.frames);
   if (standardOutput && isatty(STDOUT_FILENO) == 1) {
     throw UsageError(
         "-: standard output is a terminal, which takes no samples; redirect it (> tone.raw), "

@@ -119,6 +119,32 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
   addParsedOption(command, "--sweep-pan", options.pan, parsePan, "PAN",
                   "Pan of the sweep from -100 (channel 1 only) to 100 (channel 2 only) "
                   "(default 0)");
+  addParsedOption(
+      command, "--sweep-taper", options.taperMilliseconds,
+      [](const std::string& option, const std::string& text) {
+        return parseNumber(option, text, 0.0, 10000.0, "a taper is 0 to 10000 milliseconds");
+      },
+      "MS",
+      "Fade each one-way sweep in from silence at its start and out to silence at its end, "
+      "along a raised cosine of MS milliseconds; a single two-way sweep fades at its start "
+      "and end only (default 0: no taper)");
+  addParsedOption(
+      command, "--sweep-phase", options.zeroPhase,
+      [](const std::string& option, const std::string& text) {
+        return parseChoice<bool>(option, text, {{"formula", false}, {"zero", true}});
+      },
+      "PHASE",
+      "Phase of the sweep at its start point: formula, as the sweep's phase formula gives it "
+      "(a log sweep's first sample is then not 0), or zero, so that the first sample is 0 "
+      "(default formula)");
+  addParsedOption(
+      command, "--sweep-gap", options.gapSeconds,
+      [](const std::string& option, const std::string& text) {
+        return parseNumber(option, text, 0.0, 60.0, "a gap is 0 to 60 seconds");
+      },
+      "SECONDS",
+      "Silence before and after each sweep, in seconds (rounded to the nearest sample), 0 to "
+      "60; a single sweep switches off after its silence (default 0)");
 }
 
 std::unique_ptr<ZEBGenerator> makeSweepGenerator(const SweepOptions& options, double sampleRate) {
@@ -139,6 +165,9 @@ std::unique_ptr<ZEBGenerator> makeSweepGenerator(const SweepOptions& options, do
   sweep->setSweepRepeat(options.once ? 0 : 1);
   sweep->setSignalAmplitude(options.level);
   sweep->setPanValue(options.pan);
+  sweep->setTaperSeconds(options.taperMilliseconds * 0.001);
+  sweep->setStartsAtZeroPhase(options.zeroPhase);
+  sweep->setGapSeconds(options.gapSeconds);
   // At its start point, then on: frame 0 is the first sample of the sweep.
   sweep->resetSweepTime();
   sweep->setRunningState(1);

@@ -22,6 +22,9 @@ struct SweepOptions {
   bool once = false;              // stop after one sweep instead of repeating
   double level = 0.1;
   double pan = 0.0;
+  double taperMilliseconds = 0.0;  // raised-cosine fade at the ends of each one-way sweep
+  bool zeroPhase = false;          // the phase at the start point is 0
+  double gapSeconds = 0.0;         // silence before and after each sweep
 };
 
 void addSweepOptions(CLI::App& command, SweepOptions& options);
