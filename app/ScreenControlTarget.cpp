@@ -151,13 +151,13 @@ void ScreenControlTarget::checkWindowLimits(const Change& change) const {
       return checkWindowLevel(key, next.sweep.level);
     // A field takes no frequency beyond half the rate, on or off.
     case Setting::aFreq:
-      return checkFrequency(key, next.a.frequency, rate);
+      return checkFrequency(key, next.a.frequency, rate, true);
     case Setting::bFreq:
-      return checkFrequency(key, next.b.frequency, rate);
+      return checkFrequency(key, next.b.frequency, rate, true);
     case Setting::sweepFrom:
-      return checkFrequency(key, next.sweep.bottomFrequency, rate);
+      return checkFrequency(key, next.sweep.bottomFrequency, rate, true);
     case Setting::sweepTo:
-      return checkFrequency(key, next.sweep.topFrequency, rate);
+      return checkFrequency(key, next.sweep.topFrequency, rate, true);
     // The field counts the samples at once.
     case Setting::sweepSeconds:
       (void)control::sweepSamplesAt(key, next.sweep.seconds, rate);

@@ -1,5 +1,9 @@
 #include "cli/SignalRig.h"
 
+#include <cmath>
+
+#include "base/SaturatingConversion.h"
+#include "cli/FadeOption.h"
 #include "engine/OutputMix.h"
 #include "engine/noise/MLSTables.h"
 
@@ -21,6 +25,7 @@ struct SignalGroup {
 }  // namespace
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options) {
+  addFadeOption(command, options.fadeMilliseconds);
   addPeriodicOptions(command, options.periodic);
   addNoiseOptions(command, options.noise);
   addSweepOptions(command, options.sweep);
@@ -75,35 +80,50 @@ SignalRig::SignalRig(const SignalOptions& options, double sampleRate, bool every
     : periodic_(makePeriodicGenerator(options.periodic, sampleRate)),
       noise_(makeNoiseGenerator(options.noise, sampleRate)),
       sweep_(makeSweepGenerator(options.sweep, sampleRate)),
-      master_(makeGenerator<ZEBMasterOutput>()) {
-  if (!everySignal) return;
-  // Idle as the screens make theirs; whoever switches one on sets it up first.
-  if (!periodic_) {
-    auto periodic = makeGenerator<ZEBPeriodicSignal>();
-    periodic->setSamplePeriod(1.0 / sampleRate);
-    periodic_ = std::move(periodic);
+      master_(makeGenerator<ZEBMasterOutput>()),
+      fadeFrames_(truncToInt32(std::round(options.fadeMilliseconds * 0.001 * sampleRate))) {
+  if (everySignal) {
+    // Idle as the screens make theirs; whoever switches one on sets it up
+    // first.
+    if (!periodic_) {
+      auto periodic = makeGenerator<ZEBPeriodicSignal>();
+      periodic->setSamplePeriod(1.0 / sampleRate);
+      periodic_ = std::move(periodic);
+    }
+    if (!noise_) {
+      auto noise = makeGenerator<ZEBNoiseSignal>();
+      noise->setSamplePeriod(1.0 / sampleRate);
+      // The sequences are built at the lengths asked for, as for a noise
+      // that is on: the pseudo-random one draws its phases anew at every
+      // build.
+      noise->setSequenceLengthMLS(options.noise.mlsOrder - kMLSMinimumOrder);
+      noise->setSequenceLengthPsRand(options.noise.psRandLength);
+      noise->resetGenerator();
+      noise_ = std::move(noise);
+    }
+    if (!sweep_) {
+      auto sweep = makeGenerator<ZEBSweptSine>();
+      sweep->setSampleRate(sampleRate);
+      sweep_ = std::move(sweep);
+    }
   }
-  if (!noise_) {
-    auto noise = makeGenerator<ZEBNoiseSignal>();
-    noise->setSamplePeriod(1.0 / sampleRate);
-    // The sequences are built at the lengths asked for, as for a noise that
-    // is on: the pseudo-random one draws its phases anew at every build.
-    noise->setSequenceLengthMLS(options.noise.mlsOrder - kMLSMinimumOrder);
-    noise->setSequenceLengthPsRand(options.noise.psRandLength);
-    noise->resetGenerator();
-    noise_ = std::move(noise);
+  // Each signal was switched on for frame 0; with fades it rises from silence,
+  // and so does one switched on later.
+  const double fadeSeconds = options.fadeMilliseconds * 0.001;
+  for (ZEBGenerator* generator : {periodic_.get(), noise_.get(), sweep_.get()}) {
+    if (generator != nullptr) generator->setFadeSeconds(fadeSeconds);
   }
-  if (!sweep_) {
-    auto sweep = makeGenerator<ZEBSweptSine>();
-    sweep->setSampleRate(sampleRate);
-    sweep_ = std::move(sweep);
-  }
+}
+
+void SignalRig::fadeOutAtEnd(int64_t totalFrames) noexcept {
+  if (fadeFrames_ > 0) endFade_.schedule(totalFrames, fadeFrames_);
 }
 
 void SignalRig::render(int32_t* channel1, int32_t* channel2, int32_t frames,
                        uint32_t stride) noexcept {
-  mixOutput({noise_.get(), sweep_.get(), periodic_.get(), master_.get()}, channel1, channel2,
-            frames, stride);
+  mixOutput({noise_.get(), sweep_.get(), periodic_.get(), master_.get(),
+             endFade_.isScheduled() ? &endFade_ : nullptr},
+            channel1, channel2, frames, stride);
 }
 
 }  // namespace tonvale::cli

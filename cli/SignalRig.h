@@ -11,6 +11,7 @@
 #include "cli/NoiseOptions.h"
 #include "cli/PeriodicOptions.h"
 #include "cli/SweepOptions.h"
+#include "engine/EndFade.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/ZEBMasterOutput.h"
 #include "engine/noise/ZEBNoiseSignal.h"
@@ -24,6 +25,7 @@ struct SignalOptions {
   PeriodicOptions periodic;
   NoiseOptions noise;
   SweepOptions sweep;
+  double fadeMilliseconds = 0.0;  // 0: every change at once
 };
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options);
@@ -42,6 +44,10 @@ class SignalRig : public AudioDataSource {
   // With `everySignal`, a generator whose signals are all off is made too,
   // idle at the rate, so that a remote command can switch it on later.
   SignalRig(const SignalOptions& options, double sampleRate, bool everySignal = false);
+
+  // main thread, before the render starts. With --fade, the output fades out
+  // to silence over the last frames of `totalFrames`; without, nothing.
+  void fadeOutAtEnd(int64_t totalFrames) noexcept;
 
   // render thread; adds the next frames of every signal that is on into the
   // two (cleared) buffers.
@@ -64,6 +70,8 @@ class SignalRig : public AudioDataSource {
   std::unique_ptr<ZEBGenerator> noise_;
   std::unique_ptr<ZEBGenerator> sweep_;
   std::unique_ptr<ZEBMasterOutput> master_;
+  int32_t fadeFrames_;
+  EndFade endFade_;
 };
 
 }  // namespace tonvale::cli

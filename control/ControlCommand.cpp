@@ -94,7 +94,8 @@ const KeyInfo& keyNamed(const std::string& name) {
 }
 
 // The rules a sweep that is on keeps, in the order the command line checks
-// them.
+// them. Every frequency is one the settings hold, so none is refused as an
+// option's default would be.
 void checkSweepEnds(const SweepSettings& sweep) {
   checkLogarithmicSweepEnds(sweep.type, sweep.bottomFrequency, sweep.topFrequency, "sweep.from",
                             "sweep.to");
@@ -106,17 +107,17 @@ void checkSweepLength(const SweepSettings& sweep, double rate) {
 void checkSwitchOn(Signal signal, const SignalSettings& next, double rate) {
   switch (signal) {
     case Signal::a:
-      checkFrequency("a.freq", next.a.frequency, rate);
+      checkFrequency("a.freq", next.a.frequency, rate, true);
       break;
     case Signal::b:
-      checkFrequency("b.freq", next.b.frequency, rate);
+      checkFrequency("b.freq", next.b.frequency, rate, true);
       break;
     case Signal::noise:
       break;
     case Signal::sweep:
       checkSweepEnds(next.sweep);
-      checkFrequency("sweep.from", next.sweep.bottomFrequency, rate);
-      checkFrequency("sweep.to", next.sweep.topFrequency, rate);
+      checkFrequency("sweep.from", next.sweep.bottomFrequency, rate, true);
+      checkFrequency("sweep.to", next.sweep.topFrequency, rate, true);
       checkSweepLength(next.sweep, rate);
       break;
   }
@@ -128,18 +129,18 @@ void checkSetting(const KeyInfo& info, const SignalSettings& next, double rate) 
   if (!isOn(next, info.signal)) return;
   switch (info.setting) {
     case Setting::aFreq:
-      checkFrequency(info.key, next.a.frequency, rate);
+      checkFrequency(info.key, next.a.frequency, rate, true);
       break;
     case Setting::bFreq:
-      checkFrequency(info.key, next.b.frequency, rate);
+      checkFrequency(info.key, next.b.frequency, rate, true);
       break;
     case Setting::sweepFrom:
       checkSweepEnds(next.sweep);
-      checkFrequency(info.key, next.sweep.bottomFrequency, rate);
+      checkFrequency(info.key, next.sweep.bottomFrequency, rate, true);
       break;
     case Setting::sweepTo:
       checkSweepEnds(next.sweep);
-      checkFrequency(info.key, next.sweep.topFrequency, rate);
+      checkFrequency(info.key, next.sweep.topFrequency, rate, true);
       break;
     case Setting::sweepType:
       checkSweepEnds(next.sweep);

@@ -81,7 +81,7 @@ int32_t readPsRandLength(const std::string& name, const std::string& text) {
     if (text == std::to_string(length)) return length;
     accepted += (length == kPsRandLengths.front() ? " " : ", ") + std::to_string(length);
   }
-  throw UsageError(name + ": '" + text + "' is not accepted; " + accepted);
+  refuseValue(name, text, accepted);
 }
 
 double readSweepSeconds(const std::string& name, const std::string& text) {
