@@ -17,6 +17,12 @@ using control::Setting;
 using control::Signal;
 using control::SignalSettings;
 
+// Whether a noise is switched on; one fading out after its switch-off is not.
+bool noiseSwitchedOn(const ZEBNoiseSignal& noise) {
+  return noise.runningState() != 0 || noise.runningStateMLS() != 0 ||
+         noise.runningStatePsRand() != 0;
+}
+
 // The noise segments, in the window's order.
 int32_t noiseSegment(NoiseKind kind) {
   switch (kind) {
@@ -95,7 +101,7 @@ SignalSettings ScreenControlTarget::settings() const {
 
   const ZEBNoiseSignal& n = interface_.noiseViewController().zebNoiseSignal();
   control::NoiseSettings& noise = settings.noise;
-  noise.on = n.isOn();
+  noise.on = noiseSwitchedOn(n);
   noise.kind = noiseKind();
   switch (noise.kind) {
     case NoiseKind::mls:
@@ -120,7 +126,7 @@ SignalSettings ScreenControlTarget::settings() const {
 
   const ZEBSweptSine& w = interface_.sweepViewController().zebSweptSine();
   control::SweepSettings& sweep = settings.sweep;
-  sweep.on = w.isOn();
+  sweep.on = w.runningState() != 0;
   sweep.bottomFrequency = w.bottomFrequency();
   sweep.topFrequency = w.topFrequency();
   // The screen holds a count of samples and shows it in seconds or samples.
@@ -207,7 +213,7 @@ void ScreenControlTarget::switchSignal(Signal signal, bool on) {
       break;
     }
     case Signal::noise:
-      if (interface_.noiseViewController().zebNoiseSignal().isOn() == on) return;
+      if (noiseSwitchedOn(interface_.noiseViewController().zebNoiseSignal()) == on) return;
       // The kind that plays is switched off, the one shown switched on.
       showNoise(noiseKind());
       flipSwitch(interface_.noiseForm().signalSwitch, on, interface_.noiseViewController());
@@ -215,7 +221,7 @@ void ScreenControlTarget::switchSignal(Signal signal, bool on) {
     case Signal::sweep:
       // The generator says whether it plays: a single sweep that has just
       // ended may not have turned its switch off yet.
-      if (interface_.sweepViewController().zebSweptSine().isOn() == on) return;
+      if ((interface_.sweepViewController().zebSweptSine().runningState() != 0) == on) return;
       flipSwitch(interface_.sweepForm().signalSwitch, on, interface_.sweepViewController());
       break;
   }
@@ -277,7 +283,7 @@ void ScreenControlTarget::applyNoise(Setting setting, const SignalSettings& next
   const control::NoiseSettings& n = next.noise;
   switch (setting) {
     case Setting::noiseKind: {
-      const bool playing = screen.zebNoiseSignal().isOn();
+      const bool playing = noiseSwitchedOn(screen.zebNoiseSignal());
       showNoise(n.kind);
       // A person picks the other noise and switches it on, which switches
       // the one that played off.

@@ -43,6 +43,11 @@ SignalSettings signalSettingsOf(const SignalOptions& options) {
 
 namespace {
 
+bool noiseSwitchedOn(const ZEBNoiseSignal& noise) {
+  return noise.runningState() != 0 || noise.runningStateMLS() != 0 ||
+         noise.runningStatePsRand() != 0;
+}
+
 int32_t signalIndex(Signal signal) {
   return signal == Signal::b ? 1 : 0;
 }
@@ -103,11 +108,12 @@ PlaySignalTarget::PlaySignalTarget(SignalRig& rig, const SignalOptions& options,
 
 SignalSettings PlaySignalTarget::settings() const {
   SignalSettings settings = settings_;
-  // What plays, as the generators have it: a single sweep switches itself off.
+  // The switches as the generators have them (a single sweep switches itself
+  // off), not whether a signal still sounds while it fades out.
   settings.a.on = periodic_.runningState() != 0;
   settings.b.on = periodic_.runningState2();
-  settings.noise.on = noise_.isOn();
-  settings.sweep.on = sweep_.isOn();
+  settings.noise.on = noiseSwitchedOn(noise_);
+  settings.sweep.on = sweep_.runningState() != 0;
   return settings;
 }
 
@@ -257,12 +263,12 @@ void PlaySignalTarget::applySetting(Setting setting) {
       periodic_.startGeneratorForSignal(1);
       break;
     case Setting::noiseKind:
-      if (noise_.isOn()) startNoise();
+      if (noiseSwitchedOn(noise_)) startNoise();
       break;
     case Setting::noiseFilter:
     case Setting::noiseLevel:
     case Setting::noisePan:
-      if (noise_.isOn()) configureNoiseKind();
+      if (noiseSwitchedOn(noise_)) configureNoiseKind();
       break;
     case Setting::mlsOrder: {
       // Off while the sequence is replaced, then on from its start, as the

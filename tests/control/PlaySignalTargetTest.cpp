@@ -106,7 +106,11 @@ TEST(PlaySignalTarget, ChangesReachTheGenerators) {
   EXPECT_EQ(control::runCommand("get sweep", target).text, "off");
 
   run(target, {"stop-all"});
-  EXPECT_FALSE(periodic.isOn() || noise.isOn() || rig.sweptSine()->isOn());
+  for (const std::string signal : {"a", "b", "noise", "sweep"})
+    EXPECT_EQ(control::runCommand("get " + signal, target).text, "off") << signal;
+  EXPECT_FALSE(periodic.runningState() != 0 || periodic.runningState2());
+  EXPECT_FALSE(noise.runningState() != 0 || noise.runningStateMLS() != 0 ||
+               noise.runningStatePsRand() != 0 || rig.sweptSine()->runningState() != 0);
 }
 
 }  // namespace
