@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -15,9 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "control/client/BusClient.h"
@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     tonvale::control::BusClient client;
     const std::vector<double> seconds = timed([&client](int k) {
       const tonvale::control::BusClient::Result result = client.command(command(k));
-      return result.outcome == tonvale::control::BusClient::Outcome::answered && result.text == "ok";
+      return result.outcome == tonvale::control::BusClient::Outcome::answered &&
+             result.text == "ok";
     });
     if (seconds.size() != kCommands) {
       std::fprintf(stderr, "control_latency: the window did not answer every command\n");
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     report("session bus to the desktop app", seconds);
     return 0;
   }
-  std::fprintf(stderr, "usage: control_latency pipe TONVALE [PLAY OPTION...] | control_latency bus\n");
+  std::fprintf(stderr,
+               "usage: control_latency pipe TONVALE [PLAY OPTION...] | control_latency bus\n");
   return 2;
 }
