@@ -71,6 +71,12 @@ constexpr double kLongestDrainSeconds = 2.0;
 // The longest the main thread waits for a dead JACK server's stream to close.
 constexpr std::chrono::milliseconds kTeardownLimit{500};
 
+// Two buffers' worth, so that the frames per buffer set the latency, and
+// never below what the device calls a low latency.
+double suggestedLatency(const PaDeviceInfo& info, double rate, uint32_t framesPerBuffer) {
+  return std::max(2.0 * framesPerBuffer / rate, info.defaultLowOutputLatency);
+}
+
 PaSampleFormat paFormat(DeviceFormat format) {
   switch (format) {
     case DeviceFormat::float32:
@@ -203,7 +209,6 @@ class PortAudioSession : public AudioSession {
     resolution.name = info->name;
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
-    resolution.latency = info->defaultHighOutputLatency;
     std::string lacking;
     if (!routingForOutput(backend_.routing_, info->maxOutputChannels, resolution.routing,
                           lacking)) {
@@ -222,12 +227,13 @@ class PortAudioSession : public AudioSession {
           parameters.device = device;
           parameters.channelCount = channels;
           parameters.sampleFormat = paFormat(format) | paNonInterleaved;
-          parameters.suggestedLatency = resolution.latency;
+          parameters.suggestedLatency = suggestedLatency(*info, rate, backend_.framesPerBuffer_);
           lastError = quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rate); });
           if (lastError == paFormatIsSupported) {
             resolution.rate = rate;
             resolution.format = format;
             resolution.channels = channels;
+            resolution.latency = parameters.suggestedLatency;
             return kNoErr;
           }
         }
