@@ -28,6 +28,10 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
   window.setOnChooseOutput([this] { chooseOutput(); });
+  window.setOnFadeToggled([this](bool on) { setFadeMilliseconds(on ? kFadeMilliseconds : 0); });
+  const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
+  window.setFadeChecked(fade > 0);
+  applyFade(fade > 0 ? fade : 0);
   window.setOnDismissNotices([this] {
     recentClips_.dismiss();
     recentUnderflows_.dismiss();
@@ -38,6 +42,21 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
   QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+}
+
+void DesktopApp::applyFade(int32_t milliseconds) {
+  for (ZEKchGenViewController* screen :
+       {static_cast<ZEKchGenViewController*>(&interface_->perSigViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->noiseViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->sweepViewController())}) {
+    screen->generator()->setFadeSeconds(milliseconds * 0.001);
+  }
+}
+
+void DesktopApp::setFadeMilliseconds(int32_t milliseconds) {
+  applyFade(milliseconds);
+  userDefaults_.setInteger(milliseconds, kFadeMillisecondsKey);
+  userDefaults_.synchronize();
 }
 
 DesktopApp::~DesktopApp() {
@@ -60,6 +79,7 @@ void DesktopApp::terminate() {
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
   interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().setOnFadeToggled(nullptr);
   interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
@@ -169,7 +189,9 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
     std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
     return 0;
   }
-  SettingsStore userDefaults(settingsPath);
+  SettingsStore::Options exclusive;
+  exclusive.exclusive = true;
+  SettingsStore userDefaults(settingsPath, exclusive);
   PortAudioBackend backend;
   int status = 0;
   {

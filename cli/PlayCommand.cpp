@@ -84,7 +84,7 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
       return device.name;
     }
   }
-  throw RuntimeFailure("--device: there is no audio output '" + choice +
+  throw RuntimeFailure("--device: there is no audio output '" + echoed(choice) +
                        "'; tonvale devices lists them");
 }
 
@@ -99,12 +99,12 @@ std::string describe(const OutputInUse& output) {
 
 void reportCounters(const PortAudioBackend& backend) {
   if (backend.underflows() > 0) {
-    std::fprintf(stderr, "tonvale: %llu buffer underflows (the output ran dry)\n",
-                 static_cast<unsigned long long>(backend.underflows()));
+    std::fprintf(stderr, "tonvale: %s (the output ran dry)\n",
+                 countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
   }
   if (backend.clippedSamples() > 0) {
-    std::fprintf(stderr, "tonvale: %llu samples went beyond full scale (clipped)\n",
-                 static_cast<unsigned long long>(backend.clippedSamples()));
+    std::fprintf(stderr, "tonvale: %s went beyond full scale (clipped)\n",
+                 countOf(static_cast<int64_t>(backend.clippedSamples()), "sample").c_str());
   }
 }
 
@@ -166,6 +166,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     const double rounded = std::round(options.seconds * rate);
     if (rounded < 1.0) throw UsageError("--seconds: too short to play a single frame");
     frames = truncToInt64(rounded);
+    rig->fadeOutAtEnd(frames);
   }
   TimedSource& source = timed.emplace(*rig, frames);
   printWarnings(signalWarnings(command, options.signals), options.quiet);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -99,6 +100,12 @@ MainWindow::MainWindow()
   QObject::connect(choose, &QAction::triggered, this, [this] {
     if (onChooseOutput_) onChooseOutput_();
   });
+  fadeAction_ = output->addAction(QStringLiteral("&Fade on/off: 10 ms"));
+  fadeAction_->setObjectName(QStringLiteral("fadeAction"));
+  fadeAction_->setCheckable(true);
+  QObject::connect(fadeAction_, &QAction::toggled, this, [this](bool on) {
+    if (onFadeToggled_) onFadeToggled_(on);
+  });
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* information = help->addAction(QStringLiteral("&Information and Manual"));
   information->setShortcut(QKeySequence(Qt::Key_F1));
@@ -107,6 +114,11 @@ MainWindow::MainWindow()
   QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (onTabSelected_ && index >= 0) onTabSelected_(index);
   });
+}
+
+void MainWindow::setFadeChecked(bool on) {
+  const QSignalBlocker quiet(fadeAction_);
+  fadeAction_->setChecked(on);
 }
 
 void MainWindow::setInfoPage(QWidget* page) {
