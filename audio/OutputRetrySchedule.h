@@ -23,8 +23,6 @@ class OutputRetrySchedule {
     next_ = now + kSoonInterval;
   }
   Clock::time_point lostAt() const noexcept { return lostAt_; }
-  // When the next look is due.
-  Clock::time_point nextLook() const noexcept { return next_; }
 
   // Whether it is time to look again at `now`; each true moves the next look
   // on by the interval in force.

@@ -16,7 +16,6 @@
 #include "cli/ChannelsOption.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
-#include "cli/PlayWait.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -24,6 +23,7 @@
 namespace tonvale::cli {
 namespace {
 
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 // A timed play waits for a lost output as long as it was to last, and at
 // least this long.
 constexpr double kShortestWaitSeconds = 5.0;
@@ -276,24 +276,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       }
       break;
     }
-    // Asleep until the stream's threads or a stop say something, or the next
-    // moment the loop keeps comes: a look for a lost output, the end of the
-    // wait for a paused one, the time the last frame should be rendered by.
-    std::optional<Clock::time_point> until;
-    const auto byThen = [&until](Clock::time_point at) {
-      if (!until || at < *until) until = at;
-    };
-    if (lost) byThen(retries.nextLook());
-    if (paused && frames >= 0) {
-      byThen(pausedAt + std::chrono::duration_cast<Clock::duration>(
-                            std::chrono::duration<double>(longestWait)));
-    }
-    if (frames >= 0 && !source.finished()) {
-      const auto left = static_cast<double>(frames - static_cast<int64_t>(backend.framesPlayed()));
-      byThen(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(std::max(left, 0.0) / rate)));
-    }
-    waitForPlayActivity(backend, until);
+    std::this_thread::sleep_for(kPollInterval);
   }
   device.removeDataSource(&source);
   reportCounters(backend);

@@ -3,8 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <portaudio.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -457,9 +455,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
 
   // Any thread; tells the main thread once that the output is gone.
   void reportLost() noexcept {
-    if (lost_.exchange(true)) return;
-    session_.postOutputLost();
-    backend_.signalActivity();
+    if (!lost_.exchange(true)) session_.postOutputLost();
   }
 
   // Stopping a stream drops what the device still holds (PulseAudio keeps
@@ -581,26 +577,10 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
 
 PortAudioBackend::PortAudioBackend(uint32_t framesPerBuffer)
     : framesPerBuffer_(framesPerBuffer == 0 ? kDefaultFramesPerBuffer : framesPerBuffer),
-      activity_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       session_(std::make_unique<PortAudioSession>(*this)) {}
 
 PortAudioBackend::~PortAudioBackend() {
   if (initialized_ && canTerminate()) quietly(Pa_Terminate);
-  // A stream abandoned to a dead JACK server may still call in; its
-  // descriptor stays for it.
-  if (activity_ >= 0 && !leakedStream_) close(activity_);
-}
-
-void PortAudioBackend::signalActivity() noexcept {
-  if (activity_ < 0) return;
-  const uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(activity_, &one, sizeof one);
-}
-
-void PortAudioBackend::clearActivity() noexcept {
-  if (activity_ < 0) return;
-  uint64_t count = 0;
-  [[maybe_unused]] const ssize_t read = ::read(activity_, &count, sizeof count);
 }
 
 bool PortAudioBackend::canTerminate() const {

@@ -89,13 +89,6 @@ class PortAudioBackend : public AudioBackend {
   // come from (OutputPresence), nor once a stream had to be abandoned.
   void lookForOutputAgain();
 
-  // Readable (for poll) once the stream's threads have told the main thread
-  // something since the last clearActivity(): a notice posted, a pause begun
-  // or ended. So a main loop can sleep until then rather than poll; -1 when
-  // the descriptor could not be made. main thread
-  int activityDescriptor() const noexcept { return activity_; }
-  void clearActivity() noexcept;
-
   // any thread; since the backend was made
   uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
   uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
@@ -118,20 +111,17 @@ class PortAudioBackend : public AudioBackend {
   bool canTerminate() const;
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
-  // the stream's threads, never its callback: a system call
-  void signalActivity() noexcept;
   // the stream's watch
   void setPaused(bool paused) noexcept {
-    if (paused_.exchange(paused, std::memory_order_relaxed) == paused) return;
-    if (paused) pauses_.fetch_add(1, std::memory_order_relaxed);
-    signalActivity();
+    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
+      pauses_.fetch_add(1, std::memory_order_relaxed);
+    }
   }
 
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
 
   uint32_t framesPerBuffer_;
   ChannelRouting routing_;
-  int activity_ = -1;  // an eventfd
   bool initialized_ = false;
   // Where outputs come from when the list was last taken (OutputPresence).
   std::string presenceAtRefresh_;
