@@ -96,8 +96,9 @@ OutputStatus DesktopApp::outputStatus() const {
   status.saveProblem = userDefaults_.saveProblem();
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
-      status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
-                                          inUse->framesPerBuffer, inUse->channels};
+      status.output = OutputStatus::InUse{inUse->name,       inUse->hostApi,
+                                          inUse->sampleRate, inUse->framesPerBuffer,
+                                          inUse->channels,   inUse->latencySeconds};
     }
     status.paused = portAudio_->outputPaused();
     status.underflows = portAudio_->underflows();
