@@ -621,8 +621,9 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 }
 
 void PortAudioBackend::refreshDeviceList() {
-  presenceAtRefresh_ = outputPresence();
   lastRefresh_ = std::chrono::steady_clock::now();
+  // A loss is a change too: the output may come back before the next look.
+  if (!retrying_) presenceChangedAt_ = lastRefresh_;
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
   if (!initialized_ || !canTerminate()) return;
   quietly(Pa_Terminate);
@@ -669,14 +670,21 @@ void PortAudioBackend::lookForOutputAgain() {
   // With a stream abandoned PortAudio cannot take its list afresh, and every
   // output it knows is the old one: there is nothing to look for.
   if (leakedStream_) return;
-  // Nothing has come back where outputs come from: taking the list again
-  // would only cost memory. Now and then it is taken anyway, for an output
-  // that the presence cannot see (a server over TCP).
-  if (outputPresence() == presenceAtRefresh_ &&
-      std::chrono::steady_clock::now() - lastRefresh_ < kLookAnywayInterval) {
-    return;
+  // Nothing has changed where outputs come from for a while: taking the list
+  // again would only cost memory. After a change the list is taken on every
+  // retry for kSettleTime, since a server that has just come back may accept
+  // connections before it plays; and now and then it is taken anyway, for an
+  // output that the presence cannot see (a server over TCP).
+  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  std::string presence = outputPresence();
+  if (presence != presenceAtRefresh_) {
+    presenceAtRefresh_ = std::move(presence);
+    presenceChangedAt_ = now;
   }
+  if (now - presenceChangedAt_ > kSettleTime && now - lastRefresh_ < kLookAnywayInterval) return;
+  retrying_ = true;
   PortAudioSession::onOutputLost(session_.get(), 0);
+  retrying_ = false;
 }
 
 }  // namespace tonvale

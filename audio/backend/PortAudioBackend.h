@@ -119,13 +119,16 @@ class PortAudioBackend : public AudioBackend {
   }
 
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
+  static constexpr std::chrono::seconds kSettleTime{10};
 
   uint32_t framesPerBuffer_;
   ChannelRouting routing_;
   bool initialized_ = false;
-  // Where outputs come from when the list was last taken (OutputPresence).
+  // Where outputs come from as last seen (OutputPresence), and since when.
   std::string presenceAtRefresh_;
+  std::chrono::steady_clock::time_point presenceChangedAt_{};
   std::chrono::steady_clock::time_point lastRefresh_{};
+  bool retrying_ = false;      // the list is taken again by lookForOutputAgain
   bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;
