@@ -25,7 +25,7 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
       &interface_->noiseViewController(), &interface_->sweepViewController()});
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
-  window.setOnChooseOutput([this] { chooseOutput(); });
+  window.menus().setHandler(WindowMenus::Command::chooseOutput, [this] { chooseOutput(); });
   window.setOnDismissNotices([this] {
     recentClips_.dismiss();
     recentUnderflows_.dismiss();
@@ -57,7 +57,7 @@ void DesktopApp::terminate() {
   statusTimer_.stop();
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
-  interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().menus().setHandler(WindowMenus::Command::chooseOutput, nullptr);
   interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();

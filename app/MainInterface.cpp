@@ -1,6 +1,9 @@
 #include "app/MainInterface.h"
 
 #include <QAbstractButton>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace tonvale {
 
@@ -39,10 +42,23 @@ MainInterface::MainInterface(SettingsStore& userDefaults, const ManualLocation& 
   connectNoise();
   connectSweep();
   connectInfo();
+  layOutTabs();
   applicationWindow_ = std::make_unique<QtApplicationWindow>(*window_, *info_);
 }
 
 MainInterface::~MainInterface() = default;
+
+// Room on each tab for the widest badge its screen shows, and one column of
+// fields across the three tabs.
+void MainInterface::layOutTabs() {
+  const auto badges = [](const auto& texts) {
+    return std::vector<std::string>(std::begin(texts), std::end(texts));
+  };
+  periodicForm_->tabBarItem.reserveRoomFor(badges(ZEKchPerSigGenViewController::kTabBadges));
+  noiseForm_->tabBarItem.reserveRoomFor(badges(ZEKchNoiseGenViewController::kTabBadges));
+  sweepForm_->tabBarItem.reserveRoomFor({ZEKchSweepGenViewController::kTabBadge});
+  alignCaptionColumns({periodicForm_->page(), noiseForm_->page(), sweepForm_->page()});
+}
 
 void MainInterface::connectPeriodic() {
   QtPeriodicScreenForm& form = *periodicForm_;

@@ -50,6 +50,7 @@ class MainInterface {
   void connectNoise();
   void connectSweep();
   void connectInfo();
+  void layOutTabs();
 
   std::unique_ptr<MainWindow> window_;
   QtExternalBrowser externalBrowser_;
