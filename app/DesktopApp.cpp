@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <cstdio>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "app/BuildInfo.h"
 #include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
+#include "app/SingleInstance.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
@@ -94,6 +96,7 @@ OutputStatus DesktopApp::outputStatus() const {
   OutputStatus status;
   status.running = controller_->auRemoteIO().isRunning();
   status.settingsProblem = userDefaults_.loadProblem();
+  status.saveProblem = userDefaults_.saveProblem();
   if (outputs_ != nullptr) {
     status.output = outputs_->outputInUse();
     status.paused = outputs_->paused();
@@ -102,6 +105,16 @@ OutputStatus DesktopApp::outputStatus() const {
     status.problem = outputs_->lastProblem();
   }
   return status;
+}
+
+void DesktopApp::bringToFront(const std::optional<std::string>& openedAddress) {
+  if (terminated_) return;
+  QWidget& window = interface_->window();
+  window.show();
+  window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window.raise();
+  window.activateWindow();
+  if (openedAddress) controller_->applicationHandleOpenURL(openedAddress);
 }
 
 void DesktopApp::refreshStatus() {
@@ -205,7 +218,13 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tonvale-256.png")));
   quitOnTerminationSignals();
 
-  SettingsStore userDefaults(defaultSettingsPath());
+  const std::string settingsPath = defaultSettingsPath();
+  SingleInstance instance(settingsPath);
+  if (instance.handOver(openedAddress)) {
+    std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+    return 0;
+  }
+  SettingsStore userDefaults(settingsPath);
   PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
   PortAudioOutputSystem outputs(backend);
   int status = 0;
@@ -213,6 +232,11 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
     DesktopApp app(backend, &outputs, userDefaults,
                    ManualLocation::besideBinary(QApplication::applicationDirPath()));
     QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
+    if (!instance.listen(
+            [&app](const std::optional<std::string>& address) { app.bringToFront(address); })) {
+      std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+      return 0;
+    }
     app.launch(openedAddress);
     status = QApplication::exec();
   }
