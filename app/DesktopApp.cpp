@@ -160,10 +160,20 @@ void DesktopApp::chooseOutput() {
            : QString::fromStdString(outputLabel(defaultOutput->name, defaultOutput->hostApi,
                                                 defaultOutput->channels) +
                                     " (system default)")});
+  // Two ways to one sink (ALSA's pulse device and the default, say) are told
+  // apart by the sound system's name of the device.
+  const auto sameName = [&listed](const OutputListing& output) {
+    return std::count_if(listed.begin(), listed.end(), [&output](const OutputListing& other) {
+             return other.name == output.name;
+           }) > 1;
+  };
   for (const OutputListing& output : listed) {
     if (output.isDefault) continue;
-    entries.push_back({output.device, QString::fromStdString(outputLabel(
-                                          output.name, output.hostApi, output.channels))});
+    const std::string name =
+        sameName(output) && output.name != output.device ? output.name + " (" + output.device + ")"
+                                                         : output.name;
+    entries.push_back({output.device, QString::fromStdString(
+                                          outputLabel(name, output.hostApi, output.channels))});
   }
   const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
                              deviceSettings_.doubleForKey(kPreferredSampleRateKey),
