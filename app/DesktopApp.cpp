@@ -21,13 +21,16 @@ uint32_t DesktopApp::storedFramesPerBuffer(const SettingsStore& userDefaults) {
   // Read before the app registers anything: a key never written is the default.
   const SettingsValue stored = userDefaults.objectForKey(kFramesPerBufferKey);
   const int64_t frames = stored.is_number() ? settingsInteger(stored) : kDefaultFramesPerBuffer;
-  return static_cast<uint32_t>(std::clamp<int64_t>(frames, OutputDialog::kFewestFrames,
-                                                   OutputDialog::kMostFrames));
+  return static_cast<uint32_t>(
+      std::clamp<int64_t>(frames, OutputDialog::kFewestFrames, OutputDialog::kMostFrames));
 }
 
 DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsStore& userDefaults,
                        const ManualLocation& manual)
-    : backend_(backend), outputs_(outputs), userDefaults_(userDefaults), deviceSettings_(userDefaults) {
+    : backend_(backend),
+      outputs_(outputs),
+      userDefaults_(userDefaults),
+      deviceSettings_(userDefaults) {
   controller_ = std::make_unique<Tonvale_TouchAppDelegate>(Tonvale_TouchAppDelegate::Platform{
       backend, deviceSettings_, noticeLoop_, queue_, userDefaults});
   controller_->setUserDefaults();
@@ -157,9 +160,9 @@ void DesktopApp::chooseOutput() {
       {std::string(),
        defaultOutput == listed.end()
            ? QStringLiteral("System default")
-           : QString::fromStdString(outputLabel(defaultOutput->name, defaultOutput->hostApi,
-                                                defaultOutput->channels) +
-                                    " (system default)")});
+           : QString::fromStdString(
+                 outputLabel(defaultOutput->name, defaultOutput->hostApi, defaultOutput->channels) +
+                 " (system default)")});
   // Two ways to one sink (ALSA's pulse device and the default, say) are told
   // apart by the sound system's name of the device.
   const auto sameName = [&listed](const OutputListing& output) {
@@ -169,11 +172,11 @@ void DesktopApp::chooseOutput() {
   };
   for (const OutputListing& output : listed) {
     if (output.isDefault) continue;
-    const std::string name =
-        sameName(output) && output.name != output.device ? output.name + " (" + output.device + ")"
-                                                         : output.name;
-    entries.push_back({output.device, QString::fromStdString(
-                                          outputLabel(name, output.hostApi, output.channels))});
+    const std::string name = sameName(output) && output.name != output.device
+                                 ? output.name + " (" + output.device + ")"
+                                 : output.name;
+    entries.push_back({output.device,
+                       QString::fromStdString(outputLabel(name, output.hostApi, output.channels))});
   }
   const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
                              deviceSettings_.doubleForKey(kPreferredSampleRateKey),

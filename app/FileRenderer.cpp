@@ -41,7 +41,8 @@ std::vector<std::string> FileRenderer::start(const std::vector<std::string>& ren
       if (complete) {
         outcome = State::written;
         message = "wrote " + output.path + ": " + cli::countOf(output.frames, "frame") + " at " +
-                  std::to_string(output.sampleRate) + " Hz, " + cli::sampleFormatName(output.format);
+                  std::to_string(output.sampleRate) + " Hz, " +
+                  cli::sampleFormatName(output.format);
         if (job_->clippedSamples() > 0) {
           message += "; " + cli::countOf(static_cast<int64_t>(job_->clippedSamples()), "sample") +
                      (output.format == cli::SampleFormat::Float

@@ -51,8 +51,7 @@ void PortAudioOutputSystem::lookForOutputAgain() {
   backend_.lookForOutputAgain();
 }
 
-bool PortAudioOutputSystem::listOutputs(std::vector<OutputListing>& outputs,
-                                        std::string& problem) {
+bool PortAudioOutputSystem::listOutputs(std::vector<OutputListing>& outputs, std::string& problem) {
   outputs.clear();
   std::vector<OutputDeviceInfo> devices;
   if (!backend_.listOutputDevices(devices, problem)) return false;

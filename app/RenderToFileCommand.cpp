@@ -74,7 +74,8 @@ void RenderToFileCommand::render() {
   try {
     warnings = renderer_.start(words);
   } catch (const cli::UsageError& refused) {
-    dialog_->setOutcome(QStringLiteral("Cannot render: %1.").arg(QString::fromUtf8(refused.what())));
+    dialog_->setOutcome(
+        QStringLiteral("Cannot render: %1.").arg(QString::fromUtf8(refused.what())));
     return;
   }
   QString said;
@@ -91,14 +92,16 @@ void RenderToFileCommand::followProgress() {
     return;
   }
   const int64_t total = renderer_.totalFrames();
-  dialog_->setProgress(total > 0 ? static_cast<double>(renderer_.framesDone()) / total : 0.0);
+  dialog_->setProgress(
+      total > 0 ? static_cast<double>(renderer_.framesDone()) / static_cast<double>(total) : 0.0);
   if (state == FileRenderer::State::running) return;
   progress_.stop();
   dialog_->setRunning(false);
   const QString message = firstUpper(renderer_.message());
-  dialog_->setOutcome(state == FileRenderer::State::failed
-                          ? QStringLiteral("Failed: %1.").arg(QString::fromStdString(renderer_.message()))
-                          : message + QLatin1Char('.'));
+  dialog_->setOutcome(
+      state == FileRenderer::State::failed
+          ? QStringLiteral("Failed: %1.").arg(QString::fromStdString(renderer_.message()))
+          : message + QLatin1Char('.'));
 }
 
 }  // namespace tonvale

@@ -11,7 +11,7 @@ class ZEBSweptSine;
 
 // What the Render to File dialog asks for beyond the signals.
 struct FileRenderRequest {
-  std::string file;    // its extension gives the type: .wav, .flac, .aiff
+  std::string file;  // its extension gives the type: .wav, .flac, .aiff
   double seconds = 10.0;
   std::string format;  // float, pcm16, pcm24, pcm32; empty: the type's default
   int sampleRate = 48000;

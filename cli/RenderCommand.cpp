@@ -116,5 +116,4 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   return 0;
 }
 
-
 }  // namespace tonvale::cli

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <CLI/CLI.hpp>
 #include "audio/backend/OfflineBackend.h"
 #include "base/SaturatingConversion.h"
-#include <CLI/CLI.hpp>
 
 #include "cli/ArgumentCheck.h"
 #include "cli/CommandLineDevice.h"

@@ -79,8 +79,8 @@ void onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int last, voi
     query->done = true;
     return;
   }
-  query->sink =
-      OutputDescription{info->description != nullptr ? info->description : "", info->channel_map.channels};
+  query->sink = OutputDescription{info->description != nullptr ? info->description : "",
+                                  info->channel_map.channels};
 }
 
 void onServerInfo(pa_context* context, const pa_server_info* info, void* data) {

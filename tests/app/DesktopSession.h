@@ -7,8 +7,8 @@
 
 #include "app/DesktopApp.h"
 #include "audio/backend/ScriptedBackend.h"
-#include "tests/app/ScriptedOutputSystem.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/app/ScriptedOutputSystem.h"
 
 namespace tonvale::test {
 

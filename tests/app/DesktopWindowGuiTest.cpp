@@ -73,9 +73,8 @@ void enter(QtTextField& field, const QString& text) {
 
 // A check box takes clicks on its box and caption only, at its left.
 void click(QWidget* widget) {
-  const QPoint where = qobject_cast<QCheckBox*>(widget) != nullptr
-                           ? QPoint(8, widget->height() / 2)
-                           : widget->rect().center();
+  const QPoint where = qobject_cast<QCheckBox*>(widget) != nullptr ? QPoint(8, widget->height() / 2)
+                                                                   : widget->rect().center();
   QTest::mouseClick(widget, Qt::LeftButton, {}, where);
 }
 
@@ -154,7 +153,8 @@ class DesktopWindowGuiTest final : public QObject {
     const std::array<QRect, 3> withoutBadges = tabRects();
     const QPoint pageCorner = window.tabs()->currentWidget()->mapTo(&window, QPoint(0, 0));
     switchEverythingOn(session);
-    QCOMPARE(badgeOf(session.app->interface().periodicForm().tabBarItem), QStringLiteral("On (AB)"));
+    QCOMPARE(badgeOf(session.app->interface().periodicForm().tabBarItem),
+             QStringLiteral("On (AB)"));
     QCOMPARE(tabRects(), withoutBadges);
     QCOMPARE(window.tabs()->currentWidget()->mapTo(&window, QPoint(0, 0)), pageCorner);
 
@@ -170,7 +170,8 @@ class DesktopWindowGuiTest final : public QObject {
       window.tabs()->setCurrentIndex(tab);
       QApplication::processEvents();
       QWidget* page = window.tabs()->currentWidget();
-      fieldColumn[static_cast<size_t>(tab)] = fields[static_cast<size_t>(tab)]->mapTo(page, QPoint(0, 0)).x();
+      fieldColumn[static_cast<size_t>(tab)] =
+          fields[static_cast<size_t>(tab)]->mapTo(page, QPoint(0, 0)).x();
       for (QWidget* widget : page->findChildren<QWidget*>()) {
         const bool hasText = qobject_cast<QLabel*>(widget) != nullptr ||
                              qobject_cast<QAbstractButton*>(widget) != nullptr;
@@ -294,7 +295,11 @@ class DesktopWindowGuiTest final : public QObject {
     {
       DesktopSession session(folder_, withOutputSystem());
       setUp(session);
-      session.app->interface().window().menus().action(WindowMenus::Command::chooseOutput)->trigger();
+      session.app->interface()
+          .window()
+          .menus()
+          .action(WindowMenus::Command::chooseOutput)
+          ->trigger();
       OutputDialog* dialog = session.app->outputDialog();
       QVERIFY(dialog != nullptr && dialog->isVisible());
       QComboBox* devices = dialog->deviceBox();
@@ -422,11 +427,16 @@ class DesktopWindowGuiTest final : public QObject {
       fs::remove(folder_ / "settings.json");  // each from the defaults
       DesktopSession session(folder_);
       c.setUp(session);
-      session.app->interface().window().menus().action(WindowMenus::Command::renderToFile)->trigger();
+      session.app->interface()
+          .window()
+          .menus()
+          .action(WindowMenus::Command::renderToFile)
+          ->trigger();
       RenderDialog* dialog = session.app->renderToFile().dialog();
       QVERIFY2(dialog != nullptr && dialog->isVisible(), c.name);
       dialog->typeBox()->setCurrentIndex(dialog->typeBox()->findData(QString::fromLatin1(c.type)));
-      dialog->formatBox()->setCurrentIndex(dialog->formatBox()->findData(QString::fromLatin1(c.format)));
+      dialog->formatBox()->setCurrentIndex(
+          dialog->formatBox()->findData(QString::fromLatin1(c.format)));
       const fs::path windowFile = folder_ / (std::string("window.") + c.type);
       dialog->fileEdit()->setText(QString::fromStdString(windowFile.string()));
       dialog->secondsBox()->setValue(0.3);
@@ -482,8 +492,9 @@ class DesktopWindowGuiTest final : public QObject {
     switchOn(session.app->interface().sweepForm().signalSwitch);  // a log sweep from 0 Hz
     dialog->secondsBox()->setValue(1.0);
     click(dialog->renderButton());
-    QVERIFY2(dialog->outcomeLabel()->text().startsWith(QStringLiteral("Cannot render: --sweep-from")),
-             qPrintable(dialog->outcomeLabel()->text()));
+    QVERIFY2(
+        dialog->outcomeLabel()->text().startsWith(QStringLiteral("Cannot render: --sweep-from")),
+        qPrintable(dialog->outcomeLabel()->text()));
     QVERIFY(!dialog->cancelButton()->isVisible());
   }
 
@@ -505,8 +516,8 @@ class DesktopWindowGuiTest final : public QObject {
       QVERIFY(!anythingOn(session));
       const ZEBPeriodicSignal& periodic = ui.perSigViewController().zebPeriodicSignal();
       QVERIFY(periodic.runningState() == 0 && !periodic.runningState2());
-      for (QtTabBarItem* item :
-           {&ui.periodicForm().tabBarItem, &ui.noiseForm().tabBarItem, &ui.sweepForm().tabBarItem}) {
+      for (QtTabBarItem* item : {&ui.periodicForm().tabBarItem, &ui.noiseForm().tabBarItem,
+                                 &ui.sweepForm().tabBarItem}) {
         QCOMPARE(badgeOf(*item), QString());
       }
       QVERIFY(!ui.periodicForm().signalSwitch.isOn());
@@ -555,7 +566,7 @@ class DesktopWindowGuiTest final : public QObject {
     MainInterface& ui = session.app->interface();
     for (const Case& c : cases) {
       showTab(session, c.field == periodic ? 0 : 2);
-      QtTextField& field = c.field == periodic  ? ui.periodicForm().frequencyTextField
+      QtTextField& field = c.field == periodic   ? ui.periodicForm().frequencyTextField
                            : c.field == sweepLow ? ui.sweepForm().lowFreqTextField
                                                  : ui.sweepForm().highFreqTextField;
       type(field, QString::fromLatin1(c.typed));

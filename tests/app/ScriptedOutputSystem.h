@@ -43,8 +43,8 @@ class ScriptedOutputSystem final : public OutputSystem {
     const auto named = ratesTaken.find(device);
     if (named == ratesTaken.end()) return taken;
     for (size_t i = 0; i < rates.size(); ++i) {
-      taken[i] = std::find(named->second.begin(), named->second.end(), rates[i]) !=
-                 named->second.end();
+      taken[i] =
+          std::find(named->second.begin(), named->second.end(), rates[i]) != named->second.end();
     }
     return taken;
   }

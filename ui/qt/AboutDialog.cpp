@@ -22,8 +22,9 @@ AboutDialog::AboutDialog(QWidget* parent, const Rows& rows) : QDialog(parent), r
   icon->setPixmap(
       QIcon(QStringLiteral(":/images/tonvale-256.png")).pixmap(QSize(kIconSize, kIconSize)));
   heading->addWidget(icon);
-  auto* title = new QLabel(QStringLiteral("<b style='font-size: 18pt'>Tonvale</b><br>"
-                                          "A real-time audio test-signal generator"));
+  auto* title =
+      new QLabel(QStringLiteral("<b style='font-size: 18pt'>Tonvale</b><br>"
+                                "A real-time audio test-signal generator"));
   heading->addWidget(title, 1);
   column->addLayout(heading);
   auto* form = new QFormLayout;

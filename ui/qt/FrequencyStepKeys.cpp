@@ -19,7 +19,7 @@ std::string numberText(double hertz) {
   std::array<char, 64> text{};
   const auto result =
       std::to_chars(text.data(), text.data() + text.size(), hertz, std::chars_format::fixed);
-  return std::string(text.data(), result.ptr);
+  return {text.data(), result.ptr};
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ bool FrequencyStepKeys::eventFilter(QObject* watched, QEvent* event) {
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
   double (*step)(double, bool) = nullptr;
   bool up = false;
-  if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+  if (modifiers == Qt::NoModifier &&
+      (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
     step = octaveStep;
     up = key->key() == Qt::Key_PageUp;
   } else if (modifiers == Qt::ControlModifier &&

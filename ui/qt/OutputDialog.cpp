@@ -38,8 +38,7 @@ class FramesBox final : public QSpinBox {
 }  // namespace
 
 const std::vector<double>& OutputDialog::offeredRates() {
-  static const std::vector<double> rates{44100.0, 48000.0,  88200.0,
-                                         96000.0, 176400.0, 192000.0};
+  static const std::vector<double> rates{44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
   return rates;
 }
 
@@ -75,7 +74,8 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
     rateIndex = rates_->count() - 1;
   }
   rates_->setCurrentIndex(rateIndex);
-  buffer_->setValue(static_cast<int>(std::clamp(current.framesPerBuffer, kFewestFrames, kMostFrames)));
+  buffer_->setValue(
+      static_cast<int>(std::clamp(current.framesPerBuffer, kFewestFrames, kMostFrames)));
   buffer_->setToolTip(
       QStringLiteral("Frames the output is handed at a time, %1 to %2: fewer answer sooner, "
                      "more are safer from underflows")

@@ -9,7 +9,7 @@
 namespace tonvale {
 
 QtExternalBrowser::Opener QtExternalBrowser::desktopOpener() {
-  return [](const QUrl& address, std::function<void()> noBrowser) {
+  return [](const QUrl& address, const std::function<void()>& noBrowser) {
     // Qt starts xdg-open detached and counts that as success, though
     // xdg-open may find no browser; run here, its exit status tells.
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

@@ -19,7 +19,7 @@ class QtExternalBrowser final : public ExternalBrowser {
  public:
   // Starts a browser on `address`; calls `noBrowser`, at once or later on the
   // main loop, when none took it.
-  using Opener = std::function<void(const QUrl& address, std::function<void()> noBrowser)>;
+  using Opener = std::function<void(const QUrl& address, const std::function<void()>& noBrowser)>;
   // What becomes of an address no browser took; `inManual` for a page of the
   // bundled manual.
   using Fallback = std::function<void(const QUrl& address, bool inManual)>;

@@ -166,7 +166,8 @@ void RenderDialog::browse() {
   const FileType& type = typeNamed(type_->currentData().toString());
   const QString chosen = QFileDialog::getSaveFileName(
       this, QStringLiteral("Render to File"), file_->text(),
-      QStringLiteral("%1 files (*.%2)").arg(QLatin1String(type.name), QLatin1String(type.extension)));
+      QStringLiteral("%1 files (*.%2)")
+          .arg(QLatin1String(type.name), QLatin1String(type.extension)));
   if (chosen.isEmpty()) return;
   file_->setText(chosen);
   typeChanged();

@@ -15,10 +15,10 @@ namespace tonvale {
 
 // What the Render to File dialog asks for.
 struct RenderSettings {
-  QString file;         // its extension follows the type
+  QString file;  // its extension follows the type
   double seconds = 10.0;
-  QString type;         // "wav", "flac" or "aiff"
-  QString format;       // "float", "pcm16", "pcm24", "pcm32"; empty: the type's default
+  QString type;    // "wav", "flac" or "aiff"
+  QString format;  // "float", "pcm16", "pcm24", "pcm32"; empty: the type's default
 };
 
 // File > Render to File...: the file, its type and sample format, the length

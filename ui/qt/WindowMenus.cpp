@@ -34,8 +34,8 @@ WindowMenus::WindowMenus(QMainWindow& window) {
   add(file, {C::renderToFile, "&Render to File\u2026", "renderToFileAction",
              QKeySequence(Qt::CTRL | Qt::Key_R)});
   file->addSeparator();
-  add(file, {C::closeWindow, "&Close Window", "closeWindowAction",
-             QKeySequence(Qt::CTRL | Qt::Key_W)});
+  add(file,
+      {C::closeWindow, "&Close Window", "closeWindowAction", QKeySequence(Qt::CTRL | Qt::Key_W)});
   // Quitting is for the whole app, so it is heard in its dialogs too.
   add(file, {C::quit, "&Quit", "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q),
              Qt::ApplicationShortcut});
@@ -44,8 +44,8 @@ WindowMenus::WindowMenus(QMainWindow& window) {
                QKeySequence(Qt::CTRL | Qt::Key_O)});
   add(output, {C::stopAll, "&Stop All Signals", "stopAllAction", QKeySequence(Qt::Key_Escape)});
   QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
-  add(help, {C::information, "&Information and Manual", "informationAction",
-             QKeySequence(Qt::Key_F1)});
+  add(help,
+      {C::information, "&Information and Manual", "informationAction", QKeySequence(Qt::Key_F1)});
   help->addSeparator();
   add(help, {C::about, "&About Tonvale", "aboutAction", QKeySequence()});
 }
