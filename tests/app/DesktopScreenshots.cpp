@@ -119,6 +119,29 @@ bool saveLayoutSheet(DesktopSession& session, const QDir& folder) {
   return true;
 }
 
+// The Output dialog, About and Render to File as they open, and the window's
+// message once an output has been chosen.
+bool saveDialogs(DesktopSession& session, const QDir& folder) {
+  MainWindow& window = session.app->interface().window();
+  bool ok = true;
+  session.app->chooseOutput();
+  ok = save(*session.app->outputDialog(), folder, QStringLiteral("output-dialog")) && ok;
+  session.app->outputDialog()->accept();
+  ok = save(window, folder, QStringLiteral("output-chosen")) && ok;
+  window.showMessage(QString());
+  session.app->showAbout();
+  ok = save(*session.app->aboutDialog(), folder, QStringLiteral("about")) && ok;
+  session.app->aboutDialog()->reject();
+  session.app->interface().perSigViewController().switchAllOff();
+  session.app->interface().periodicForm().signalSwitch.setOn(true);
+  session.app->interface().perSigViewController().switchAction(
+      &session.app->interface().periodicForm().signalSwitch);
+  session.app->renderToFile().open();
+  ok = save(*session.app->renderToFile().dialog(), folder, QStringLiteral("render-dialog")) && ok;
+  session.app->renderToFile().dialog()->reject();
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +158,16 @@ int main(int argc, char** argv) {
   fs::create_directories(settings);
   bool ok = true;
   {
-    DesktopSession session(settings);
+    tonvale::test::DesktopSetup setup;
+    setup.outputSystem = true;
+    DesktopSession session(settings, setup);
+    session.outputs.outputs = {
+        {"default", "Built-in Audio Analog Stereo", "ALSA", 2, true},
+        {"pulse", "Built-in Audio Analog Stereo", "ALSA", 2, false},
+        {"hw:1,0", "USB Audio Interface", "ALSA", 2, false},
+        {"system", "system", "JACK", 2, false},
+    };
+    session.outputs.ratesTaken[""] = {44100.0, 48000.0, 96000.0};
     MainWindow& window = session.app->interface().window();
     // Some signals on, so the badges show.
     session.app->interface().periodicForm().signalSwitch.setOn(true);
@@ -195,6 +227,7 @@ int main(int argc, char** argv) {
       window.flipOverlay()->finish();
     }
     ok = saveLayoutSheet(session, folder) && ok;
+    ok = saveDialogs(session, folder) && ok;
     // The flip half way through.
     window.resize(MainWindow::kDefaultSize);
     window.flip();

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tonvale {
@@ -34,13 +35,37 @@ QTabBar::tab { padding: 7px 14px; }
 QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
 )";
 
+// The status line: as many lines as its width needs and no more, so a long
+// output name neither widens the window nor is cut. A plain wrapping label
+// lets the status bar size itself for the label at almost no width, many
+// lines high; this one answers for the width it has.
+class StatusLine final : public QLabel {
+ public:
+  StatusLine() {
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override {
+    const int width = this->width() > 0 ? this->width() : QWIDGETSIZE_MAX;
+    return {0, std::max(fontMetrics().height(), heightForWidth(width))};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (height() != minimumSizeHint().height()) updateGeometry();
+  }
+};
+
 }  // namespace
 
 MainWindow::MainWindow()
     : sides_(new QStackedWidget),
       tabs_(new QTabWidget),
       infoButton_(new QToolButton),
-      statusLabel_(new QLabel),
+      statusLabel_(new StatusLine),
       noticeBar_(new QWidget),
       noticeLabel_(new QLabel),
       dismissButton_(new QToolButton),
@@ -97,9 +122,6 @@ MainWindow::MainWindow()
   flip_ = new FlipOverlay(sides_);
 
   statusLabel_->setObjectName(QStringLiteral("statusLine"));
-  // A long output name wraps rather than widening the window.
-  statusLabel_->setWordWrap(true);
-  statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   statusBar()->addWidget(statusLabel_, 1);
   stopAllButton_->setObjectName(QStringLiteral("stopAllButton"));
   stopAllButton_->setText(QStringLiteral("Stop all"));

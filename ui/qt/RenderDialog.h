@@ -41,6 +41,8 @@ class RenderDialog final : public QDialog {
   void setProgress(double fraction);
   // What became of the last render (or why it cannot start).
   void setOutcome(const QString& text);
+  // Escape or Close; while a render runs, Cancel, the dialog staying to say so.
+  void reject() override;
 
   QLineEdit* fileEdit() const { return file_; }
   QDoubleSpinBox* secondsBox() const { return seconds_; }
@@ -51,10 +53,6 @@ class RenderDialog final : public QDialog {
   QPushButton* cancelButton() const { return cancel_; }
   QProgressBar* progressBar() const { return progress_; }
   QLabel* outcomeLabel() const { return outcome_; }
-
- protected:
-  // Escape while a render runs cancels it; the dialog stays to say so.
-  void reject() override;
 
  private:
   void typeChanged();
