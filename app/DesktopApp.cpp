@@ -51,6 +51,10 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
   // Closing the window saves the settings at once, as the app's end does; the
   // end itself follows once the last window has gone.
   window.setOnClose([this] { controller_->applicationWillTerminate(); });
+  window.setOnFadeToggled([this](bool on) { setFadeMilliseconds(on ? kFadeMilliseconds : 0); });
+  const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
+  window.setFadeChecked(fade > 0);
+  applyFade(fade > 0 ? fade : 0);
   window.setOnDismissNotices([this] {
     recentClips_.dismiss();
     recentUnderflows_.dismiss();
@@ -61,6 +65,21 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
   QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+}
+
+void DesktopApp::applyFade(int32_t milliseconds) {
+  for (ZEKchGenViewController* screen :
+       {static_cast<ZEKchGenViewController*>(&interface_->perSigViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->noiseViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->sweepViewController())}) {
+    screen->generator()->setFadeSeconds(milliseconds * 0.001);
+  }
+}
+
+void DesktopApp::setFadeMilliseconds(int32_t milliseconds) {
+  applyFade(milliseconds);
+  userDefaults_.setInteger(milliseconds, kFadeMillisecondsKey);
+  userDefaults_.synchronize();
 }
 
 DesktopApp::~DesktopApp() {
@@ -89,6 +108,7 @@ void DesktopApp::terminate() {
   // dialog is the window's.
   renderToFile_.reset();
   interface_->window().setOnClose(nullptr);
+  interface_->window().setOnFadeToggled(nullptr);
   interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
@@ -237,7 +257,9 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
     std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
     return 0;
   }
-  SettingsStore userDefaults(settingsPath);
+  SettingsStore::Options exclusive;
+  exclusive.exclusive = true;
+  SettingsStore userDefaults(settingsPath, exclusive);
   PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
   PortAudioOutputSystem outputs(backend);
   int status = 0;

@@ -41,6 +41,10 @@ class DesktopApp {
   // The stored buffer size, within what the Output dialog offers: what the
   // sound card's backend is made with.
   static uint32_t storedFramesPerBuffer(const SettingsStore& userDefaults);
+  // The Output menu's fades: their length in ms, kept under this key (0, the
+  // default, is off).
+  static constexpr const char* kFadeMillisecondsKey = "TonvaleFadeMilliseconds";
+  static constexpr int32_t kFadeMilliseconds = 10;
 
   // `outputs` is the sound system's side of the backend when it is the sound
   // card's, for the status line and the Output dialog; null otherwise. Both
@@ -80,8 +84,12 @@ class DesktopApp {
   // Help > About.
   void showAbout();
   AboutDialog* aboutDialog() const { return about_; }
+  // Every screen's generator fades over `milliseconds` (0: none); kept.
+  void setFadeMilliseconds(int32_t milliseconds);
 
  private:
+  void applyFade(int32_t milliseconds);
+
   AudioBackend& backend_;
   OutputSystem* outputs_;
   SettingsStore& userDefaults_;

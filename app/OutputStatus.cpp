@@ -26,6 +26,10 @@ std::string statusLine(const OutputStatus& status) {
     if (!status.output->hostApi.empty()) line += " (" + status.output->hostApi + ")";
     line += kSeparator + hertz(status.output->sampleRate);
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+    if (status.output->latencySeconds > 0.0) {
+      line += kSeparator + std::to_string(std::lround(status.output->latencySeconds * 1000.0)) +
+              " ms latency";
+    }
     if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
   } else {
     line = "No output";

@@ -28,7 +28,7 @@ std::optional<OutputStatus::InUse> PortAudioOutputSystem::outputInUse() {
   if (!inUse) return std::nullopt;
   return OutputStatus::InUse{known(inUse->name, inUse->hostApi, inUse->channels).name,
                              shortHostApiName(inUse->hostApi), inUse->sampleRate,
-                             inUse->framesPerBuffer, inUse->channels};
+                             inUse->framesPerBuffer, inUse->channels, inUse->latencySeconds};
 }
 
 bool PortAudioOutputSystem::paused() const {

@@ -22,7 +22,8 @@ struct FileRenderRequest {
 // value in the command line's units, as the settings file keeps it (single
 // precision), written as the shortest number that reads back as that, so
 // the line is one a person can read and a script can keep. A signal that is
-// off has no words. Each generator is read on the main thread.
+// off has no words; the fades are the Output menu's, which every generator
+// has alike. Each generator is read on the main thread.
 std::vector<std::string> windowRenderArguments(const ZEBPeriodicSignal& periodic,
                                                const ZEBNoiseSignal& noise,
                                                const ZEBSweptSine& sweep,

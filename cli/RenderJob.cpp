@@ -1,6 +1,10 @@
 #include "cli/RenderJob.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +78,14 @@ RenderJob::RenderJob(const RenderOptions& options) {
     throw UsageError("render: no length given; give it with --seconds S or --frames N");
   }
   const bool standardOutput = options.file == "-";
+  // Asked before any file is opened: the first one would take the closed
+  // stream's number and receive the samples (a write to it then fails with a
+  // reason that says nothing of the stream).
+  if (standardOutput && fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+    throw RuntimeFailure(
+        "cannot write standard output: it is closed; redirect it (> tone.raw), pipe it "
+        "(--type wav | aplay), or name a FILE");
+  }
   output_.path = options.file;
   output_.type = targetType(options.file, options.type);
   output_.format = sampleFormatFor(output_.type, options.format);
@@ -82,6 +94,7 @@ RenderJob::RenderJob(const RenderOptions& options) {
   const std::string target = targetDescription(output_.type, output_.format, standardOutput);
   output_.frames = framesToRender(options, target, maximumFrames(output_.type, output_.format));
   rig_ = std::make_unique<SignalRig>(options.signals, options.sampleRate);
+  rig_->fadeOutAtEnd(output_.frames);
 }
 
 RenderJob::~RenderJob() = default;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/Messages.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {
@@ -13,7 +14,7 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& text,
                          const std::string& accepted) {
-  throw UsageError(option + ": '" + text + "' is not accepted; " + accepted);
+  refuseValue(option, text, accepted);
 }
 
 bool isDigit(char c) {
@@ -64,6 +65,10 @@ std::string shortestText(double value) {
 }
 
 }  // namespace
+
+void refuseValue(const std::string& option, const std::string& text, const std::string& accepted) {
+  throw UsageError(option + ": '" + echoed(text) + "' is not accepted; " + accepted);
+}
 
 bool readDecimal(const std::string& text, double& value) {
   size_t i = 0;
@@ -133,8 +138,12 @@ int parseSampleRate(const std::string& option, const std::string& text) {
 double parseNumber(const std::string& option, const std::string& text, double minimum,
                    double maximum, const std::string& range) {
   double value = 0.0;
-  if (!readDecimal(text, value) || value < minimum || value > maximum) {
-    refuse(option, text, range);
+  if (!readDecimal(text, value)) refuse(option, text, range);
+  if (value < minimum || value > maximum) {
+    const bool above = value > maximum;
+    throw UsageError(option + ": " + echoed(text) + " is " + (above ? "more" : "less") + " than " +
+                     formatValue(above ? maximum : minimum) + ", the " +
+                     (above ? "most" : "least") + " it takes; " + range);
   }
   return value;
 }
@@ -167,12 +176,15 @@ void refuseChoice(const std::string& option, const std::string& text,
   refuse(option, text, accepted);
 }
 
-void checkFrequency(const std::string& option, double hertz, double sampleRate) {
-  if (hertz < 0.0 || hertz > sampleRate / 2.0) {
-    throw UsageError(option + ": " + formatValue(hertz) + " Hz is out of range at " +
-                     formatValue(sampleRate) + " Hz; a frequency is 0 to " +
-                     formatValue(sampleRate / 2.0) + " Hz (half the sample rate)");
+void checkFrequency(const std::string& option, double hertz, double sampleRate, bool given) {
+  if (hertz >= 0.0 && hertz <= sampleRate / 2.0) return;
+  const std::string highest = formatValue(sampleRate / 2.0) + " Hz (half the sample rate)";
+  if (!given) {
+    throw UsageError(option + ": its default, " + formatValue(hertz) + " Hz, is out of range at " +
+                     formatValue(sampleRate) + " Hz; give " + option + " up to " + highest);
   }
+  throw UsageError(option + ": " + formatValue(hertz) + " Hz is out of range at " +
+                   formatValue(sampleRate) + " Hz; a frequency is 0 to " + highest);
 }
 
 std::string formatValue(double value, int significant) {

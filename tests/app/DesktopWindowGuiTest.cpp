@@ -410,9 +410,10 @@ class DesktopWindowGuiTest final : public QObject {
              "--format pcm16 --noise psrand --noise-level 10 --psrand-length 8000 --sweep "
              "--sweep-from 20 --sweep-to 10000 --sweep-seconds 0.125 --sweep-type log "
              "--sweep-direction down --sweep-once --sweep-level 10"},
-        Case{"a triangle and random noise", "aiff", "pcm32",
+        Case{"a triangle and random noise, with the Output menu's fades", "aiff", "pcm32",
              [](DesktopSession& session) {
                MainInterface& ui = session.app->interface();
+               ui.window().fadeAction()->trigger();
                click(ui.periodicForm().waveformTypeSegControl.segmentButton(2));
                enter(ui.periodicForm().frequencyTextField, QStringLiteral("440"));
                switchOn(ui.periodicForm().signalSwitch);
@@ -420,7 +421,7 @@ class DesktopWindowGuiTest final : public QObject {
                enter(ui.noiseForm().levelPan.levelTextField, QStringLiteral("50"));
                switchOn(ui.noiseForm().signalSwitch);
              },
-             "--format pcm32 --a triangle --a-freq 440 --a-level 10 --noise random "
+             "--format pcm32 --fade 10 --a triangle --a-freq 440 --a-level 10 --noise random "
              "--noise-level 50"},
     };
     for (const Case& c : cases) {

@@ -141,6 +141,10 @@ MainWindow::MainWindow()
   });
 }
 
+void MainWindow::setFadeChecked(bool on) {
+  menus_.setChecked(WindowMenus::Command::fade, on);
+}
+
 void MainWindow::setInfoPage(QWidget* page) {
   infoPage_ = page;
   sides_->addWidget(page);

@@ -54,6 +54,13 @@ class MainWindow final : public QMainWindow {
   WindowMenus& menus() { return menus_; }
   // Told before the window closes (Ctrl+W, Quit, the title bar's button).
   void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+  // The Output menu's fade switch: checked, every change fades over 10 ms.
+  // Setting it calls nothing back; the user's toggle calls onToggled.
+  void setFadeChecked(bool on);
+  void setOnFadeToggled(std::function<void(bool on)> onToggled) {
+    menus_.setOnToggled(WindowMenus::Command::fade, std::move(onToggled));
+  }
+  QAction* fadeAction() const { return menus_.action(WindowMenus::Command::fade); }
   void setOnTabSelected(std::function<void(int)> onSelected) {
     onTabSelected_ = std::move(onSelected);
   }

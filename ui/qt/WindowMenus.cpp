@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 
 namespace tonvale {
 
@@ -15,6 +16,7 @@ struct Entry {
   const char* name;  // the action's object name, for tests and tools
   QKeySequence keys;
   Qt::ShortcutContext context = Qt::WindowShortcut;
+  bool checkable = false;
 };
 
 }  // namespace
@@ -26,8 +28,13 @@ WindowMenus::WindowMenus(QMainWindow& window) {
     action->setObjectName(QString::fromLatin1(entry.name));
     action->setShortcut(entry.keys);
     action->setShortcutContext(entry.context);
+    action->setCheckable(entry.checkable);
     QObject::connect(action, &QAction::triggered, &window,
                      [this, command = entry.command] { run(command); });
+    QObject::connect(action, &QAction::toggled, &window,
+                     [this, command = entry.command](bool on) {
+                       if (const auto& toggled = toggleHandlers_[index(command)]) toggled(on);
+                     });
     actions_[index(entry.command)] = action;
   };
   QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
@@ -42,12 +49,20 @@ WindowMenus::WindowMenus(QMainWindow& window) {
   QMenu* output = window.menuBar()->addMenu(QStringLiteral("&Output"));
   add(output, {C::chooseOutput, "&Choose Output\u2026", "chooseOutputAction",
                QKeySequence(Qt::CTRL | Qt::Key_O)});
+  add(output, {C::fade, "&Fade on/off: 10 ms", "fadeAction", QKeySequence(), Qt::WindowShortcut,
+               true});
   add(output, {C::stopAll, "&Stop All Signals", "stopAllAction", QKeySequence(Qt::Key_Escape)});
   QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
   add(help,
       {C::information, "&Information and Manual", "informationAction", QKeySequence(Qt::Key_F1)});
   help->addSeparator();
   add(help, {C::about, "&About Tonvale", "aboutAction", QKeySequence()});
+}
+
+void WindowMenus::setChecked(Command command, bool on) {
+  QAction* checked = action(command);
+  const QSignalBlocker quiet(checked);
+  checked->setChecked(on);
 }
 
 void WindowMenus::run(Command command) const {
