@@ -64,7 +64,11 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
   queueTimer_.setInterval(kQueueMilliseconds);
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
-  QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+  // The output's name is learnt from the sound system once the window shows.
+  QObject::connect(&statusTimer_, &QTimer::timeout, [this] {
+    if (outputs_ != nullptr) outputs_->learnOutputName();
+    refreshStatus();
+  });
 }
 
 void DesktopApp::applyFade(int32_t milliseconds) {
@@ -228,6 +232,7 @@ void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   // The path of a route change: a new unit on the chosen output at the chosen
   // rate, then the controller passes the rate on and starts the device.
   ZEKAURemoteIODevice::propListener(&device, kAudioSessionProperty_AudioRouteChange, 0, nullptr);
+  if (outputs_ != nullptr) outputs_->learnOutputName();
   interface_->window().showMessage(
       QString::fromStdString(outputChangeMessage(outputStatus(), choice.rate)));
   refreshStatus();

@@ -26,9 +26,13 @@ class OutputSystem {
  public:
   virtual ~OutputSystem() = default;
 
-  // The output the stream has open, by the name a person knows it by; none
-  // while no stream is open.
+  // The output the stream has open, by the name a person knows it by once
+  // learnOutputName has found it (until then by the backend's); none while
+  // no stream is open. Never waits for the sound system.
   virtual std::optional<OutputStatus::InUse> outputInUse() = 0;
+  // Finds the name a person knows the output in use by, if that is not known
+  // yet; may ask the sound system, so never before the window shows.
+  virtual void learnOutputName() {}
   virtual bool paused() const = 0;
   // Totals since the start.
   virtual uint64_t underflows() const = 0;

@@ -9,26 +9,35 @@ std::string shortHostApiName(const std::string& hostApi) {
   return hostApi == "JACK Audio Connection Kit" ? "JACK" : hostApi;
 }
 
-const PortAudioOutputSystem::Known& PortAudioOutputSystem::known(const std::string& device,
-                                                                 const std::string& hostApi,
-                                                                 int channels) {
+void PortAudioOutputSystem::learn(const std::string& device, const std::string& hostApi,
+                                  int channels) {
   const Key key{device, hostApi};
-  if (const auto found = known_.find(key); found != known_.end()) return found->second;
+  if (known_.contains(key)) return;
   OutputDeviceInfo info;
   info.name = device;
   info.hostApi = hostApi;
   info.channels = channels;
   const OutputDescription description = describeOutputs({info}).front();
-  return known_[key] = Known{description.name.empty() ? device : description.name,
-                             description.channels > 0 ? description.channels : channels};
+  known_[key] = Known{description.name.empty() ? device : description.name,
+                      description.channels > 0 ? description.channels : channels};
 }
 
 std::optional<OutputStatus::InUse> PortAudioOutputSystem::outputInUse() {
   const std::optional<OutputInUse> inUse = backend_.outputInUse();
   if (!inUse) return std::nullopt;
-  return OutputStatus::InUse{known(inUse->name, inUse->hostApi, inUse->channels).name,
-                             shortHostApiName(inUse->hostApi), inUse->sampleRate,
-                             inUse->framesPerBuffer, inUse->channels, inUse->latencySeconds};
+  const auto found = known_.find(Key{inUse->name, inUse->hostApi});
+  return OutputStatus::InUse{found != known_.end() ? found->second.name : inUse->name,
+                             shortHostApiName(inUse->hostApi),
+                             inUse->sampleRate,
+                             inUse->framesPerBuffer,
+                             inUse->channels,
+                             inUse->latencySeconds};
+}
+
+void PortAudioOutputSystem::learnOutputName() {
+  if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
+    learn(inUse->name, inUse->hostApi, inUse->channels);
+  }
 }
 
 bool PortAudioOutputSystem::paused() const {

@@ -19,6 +19,7 @@ class PortAudioOutputSystem final : public OutputSystem {
   explicit PortAudioOutputSystem(PortAudioBackend& backend) : backend_(backend) {}
 
   std::optional<OutputStatus::InUse> outputInUse() override;
+  void learnOutputName() override;
   bool paused() const override;
   uint64_t underflows() const override;
   uint64_t clippedSamples() const override;
@@ -36,7 +37,7 @@ class PortAudioOutputSystem final : public OutputSystem {
     std::string name;
     int channels = 0;
   };
-  const Known& known(const std::string& device, const std::string& hostApi, int channels);
+  void learn(const std::string& device, const std::string& hostApi, int channels);
 
   PortAudioBackend& backend_;
   std::map<Key, Known> known_;

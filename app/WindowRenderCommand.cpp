@@ -150,6 +150,10 @@ std::vector<std::string> windowRenderArguments(const ZEBPeriodicSignal& periodic
   std::vector<std::string> words{request.file, "--seconds", exact(request.seconds), "--rate",
                                  std::to_string(request.sampleRate)};
   if (!request.format.empty()) words.insert(words.end(), {"--format", request.format});
+  // The Output menu's fades: every generator has the same.
+  if (periodic.fadeSeconds() > 0.0) {
+    words.insert(words.end(), {"--fade", setting(periodic.fadeSeconds() * 1000.0)});
+  }
   const ZEBPeriodicSignal& g = periodic;
   addPeriodic(words, "a",
               {g.runningState() != 0, g.signalType(), g.fundamentalFrequency(), g.signalAmplitude(),

@@ -31,10 +31,9 @@ WindowMenus::WindowMenus(QMainWindow& window) {
     action->setCheckable(entry.checkable);
     QObject::connect(action, &QAction::triggered, &window,
                      [this, command = entry.command] { run(command); });
-    QObject::connect(action, &QAction::toggled, &window,
-                     [this, command = entry.command](bool on) {
-                       if (const auto& toggled = toggleHandlers_[index(command)]) toggled(on);
-                     });
+    QObject::connect(action, &QAction::toggled, &window, [this, command = entry.command](bool on) {
+      if (const auto& toggled = toggleHandlers_[index(command)]) toggled(on);
+    });
     actions_[index(entry.command)] = action;
   };
   QMenu* file = window.menuBar()->addMenu(QStringLiteral("&File"));
@@ -49,8 +48,8 @@ WindowMenus::WindowMenus(QMainWindow& window) {
   QMenu* output = window.menuBar()->addMenu(QStringLiteral("&Output"));
   add(output, {C::chooseOutput, "&Choose Output\u2026", "chooseOutputAction",
                QKeySequence(Qt::CTRL | Qt::Key_O)});
-  add(output, {C::fade, "&Fade on/off: 10 ms", "fadeAction", QKeySequence(), Qt::WindowShortcut,
-               true});
+  add(output,
+      {C::fade, "&Fade on/off: 10 ms", "fadeAction", QKeySequence(), Qt::WindowShortcut, true});
   add(output, {C::stopAll, "&Stop All Signals", "stopAllAction", QKeySequence(Qt::Key_Escape)});
   QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
   add(help,
