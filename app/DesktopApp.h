@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "app/ControlBusService.h"
 #include "app/MainInterface.h"
 #include "app/OutputStatus.h"
 #include "app/OutputSystem.h"
 #include "app/RecentEvents.h"
 #include "app/RenderToFileCommand.h"
+#include "app/ScreenControlTarget.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
 #include "audio/OutputRetrySchedule.h"
@@ -86,6 +88,11 @@ class DesktopApp {
   AboutDialog* aboutDialog() const { return about_; }
   // Every screen's generator fades over `milliseconds` (0: none); kept.
   void setFadeMilliseconds(int32_t milliseconds);
+  // Answers the remote commands on `bus` (the session bus, or a test's own)
+  // until the app terminates; false, with why, when the bus or its name is
+  // not to be had.
+  bool offerRemoteControl(const QDBusConnection& bus, std::string& problem);
+  ControlBusService* controlService() const { return controlService_.get(); }
 
  private:
   void applyFade(int32_t milliseconds);
@@ -108,6 +115,8 @@ class DesktopApp {
   OutputRetrySchedule retries_;
   RecentEvents recentClips_;
   RecentEvents recentUnderflows_;
+  std::unique_ptr<ScreenControlTarget> controlTarget_;
+  std::unique_ptr<ControlBusService> controlService_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

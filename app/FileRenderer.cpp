@@ -4,7 +4,7 @@
 
 #include "cli/RenderJob.h"
 #include "cli/UsageError.h"
-#include "cli/ValueParsing.h"
+#include "base/ValueReading.h"
 
 namespace tonvale {
 
@@ -40,11 +40,11 @@ std::vector<std::string> FileRenderer::start(const std::vector<std::string>& ren
       const cli::AudioFileOutput& output = job_->output();
       if (complete) {
         outcome = State::written;
-        message = "wrote " + output.path + ": " + cli::countOf(output.frames, "frame") + " at " +
+        message = "wrote " + output.path + ": " + countOf(output.frames, "frame") + " at " +
                   std::to_string(output.sampleRate) + " Hz, " +
                   cli::sampleFormatName(output.format);
         if (job_->clippedSamples() > 0) {
-          message += "; " + cli::countOf(static_cast<int64_t>(job_->clippedSamples()), "sample") +
+          message += "; " + countOf(static_cast<int64_t>(job_->clippedSamples()), "sample") +
                      (output.format == cli::SampleFormat::Float
                           ? " went beyond full scale (kept in the float file)"
                           : " went beyond full scale (clipped)");

@@ -16,6 +16,7 @@
 #include "cli/ChannelsOption.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
+#include "cli/PlayControl.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -135,6 +136,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       "Play this long (rounded to the nearest frame), then return once it has been heard");
   addChannelsOption(*play, options.channels);
   addQuietOption(*play, options.quiet);
+  addControlOption(*play, options.control);
   addAllSignalOptions(*play, options.signals);
   play->footer(kExitStatusHelp);
   return play;
@@ -160,7 +162,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   if (!opened) throw RuntimeFailure("could not open the audio output: " + backend.lastProblem());
   const double rate = device.sampleRate();
 
-  rig.emplace(options.signals, rate);
+  rig.emplace(options.signals, rate, options.control);
   int64_t frames = -1;
   if (options.seconds >= 0.0) {
     const double rounded = std::round(options.seconds * rate);
@@ -169,7 +171,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     rig->fadeOutAtEnd(frames);
   }
   TimedSource& source = timed.emplace(*rig, frames);
-  printWarnings(signalWarnings(command, options.signals), options.quiet);
+  // Under remote control no signal on is a start, and an option for one
+  // that is off sets it up for its switch-on.
+  if (!options.control) printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
   device.setIsRunning(true);
   if (!device.isRunning()) {
@@ -179,6 +183,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
                  frames < 0 ? "; Ctrl-C stops" : "");
   }
+
+  std::optional<PlayControl> control;
+  if (options.control) control.emplace(*rig, options.signals, rate);
 
   using Clock = std::chrono::steady_clock;
   const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
@@ -276,7 +283,11 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       }
       break;
     }
-    std::this_thread::sleep_for(kPollInterval);
+    if (control) {
+      control->serve(kPollInterval);
+    } else {
+      std::this_thread::sleep_for(kPollInterval);
+    }
   }
   device.removeDataSource(&source);
   reportCounters(backend);

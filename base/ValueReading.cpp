@@ -1,4 +1,4 @@
-#include "cli/ValueParsing.h"
+#include "base/ValueReading.h"
 
 #include <array>
 #include <charconv>
@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cli/Messages.h"
-#include "cli/UsageError.h"
+#include "base/UsageError.h"
 
-namespace tonvale::cli {
+namespace tonvale {
 namespace {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& text,
@@ -65,6 +64,22 @@ std::string shortestText(double value) {
 }
 
 }  // namespace
+
+std::string echoed(const std::string& text) {
+  constexpr size_t kLongestWhole = 64;
+  constexpr size_t kShownStart = 40;
+  // Characters, not bytes: a UTF-8 continuation byte starts none.
+  auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  size_t characters = 0;
+  size_t cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!startsCharacter(text[i])) continue;
+    if (characters == kShownStart) cut = i;
+    ++characters;
+  }
+  if (characters <= kLongestWhole) return text;
+  return text.substr(0, cut) + "... (" + std::to_string(characters) + " characters)";
+}
 
 void refuseValue(const std::string& option, const std::string& text, const std::string& accepted) {
   throw UsageError(option + ": '" + echoed(text) + "' is not accepted; " + accepted);
@@ -201,4 +216,4 @@ std::string countOf(int64_t count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-}  // namespace tonvale::cli
+}  // namespace tonvale
