@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "base/ValueReading.h"
 #include "cli/RenderJob.h"
 #include "cli/UsageError.h"
-#include "base/ValueReading.h"
 
 namespace tonvale {
 
