@@ -597,6 +597,10 @@ bool PortAudioBackend::canTerminate() const {
   return true;
 }
 
+std::string PortAudioBackend::versionText() {
+  return Pa_GetVersionText();
+}
+
 AudioSession& PortAudioBackend::session() {
   return *session_;
 }
@@ -650,6 +654,43 @@ bool PortAudioBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices,
                        info->defaultSampleRate, i == defaultOutput});
   }
   return true;
+}
+
+std::vector<bool> PortAudioBackend::supportedSampleRates(const std::string& name,
+                                                         const std::vector<double>& rates) {
+  std::vector<bool> supported(rates.size(), true);
+  std::string problem;
+  if (!ensureInitialized(problem)) return supported;
+  PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  for (PaDeviceIndex i = 0; !name.empty() && i < Pa_GetDeviceCount(); ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info != nullptr && info->maxOutputChannels > 0 && name == info->name) device = i;
+  }
+  const PaDeviceInfo* info = device != paNoDevice ? Pa_GetDeviceInfo(device) : nullptr;
+  if (info == nullptr) return supported;
+  for (size_t r = 0; r < rates.size(); ++r) {
+    bool taken = false;
+    bool rateRefused = false;
+    for (const DeviceFormat format :
+         {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
+      PaStreamParameters parameters{};
+      parameters.device = device;
+      parameters.channelCount = info->maxOutputChannels == 1 ? 1 : 2;
+      parameters.sampleFormat = paFormat(format) | paNonInterleaved;
+      parameters.suggestedLatency = info->defaultHighOutputLatency;
+      const PaError answer =
+          quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rates[r]); });
+      taken = answer == paFormatIsSupported;
+      if (taken) break;
+      rateRefused = rateRefused || answer == paInvalidSampleRate;
+    }
+    supported[r] = taken || !rateRefused;
+  }
+  return supported;
+}
+
+void PortAudioBackend::setFramesPerBuffer(uint32_t framesPerBuffer) {
+  framesPerBuffer_ = framesPerBuffer == 0 ? kDefaultFramesPerBuffer : framesPerBuffer;
 }
 
 std::optional<OutputInUse> PortAudioBackend::outputInUse() const {
