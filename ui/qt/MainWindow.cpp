@@ -28,7 +28,7 @@ QWidget[segmented="true"] QPushButton:checked { background: #1f5fbf; color: #fff
 QWidget[segmented="true"] QPushButton:focus { border-color: #0d3a80; }
 QWidget#noticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
 QWidget#noticeBar QLabel { color: #5c4400; padding: 6px 10px; }
-QWidget#noticeBar QToolButton { color: #5c4400; margin: 4px 8px; }
+QWidget#noticeBar QToolButton { color: #5c4400; padding: 2px 6px; }
 QFrame#screenNoticeBar { background: #fff3cd; border-top: 1px solid #e0c36a; }
 QFrame#screenNoticeBar QLabel, QFrame#screenNoticeBar QToolButton { color: #5c4400; }
 QTabBar::tab { padding: 7px 14px; }
@@ -101,7 +101,7 @@ MainWindow::MainWindow()
   noticeBar_->setObjectName(QStringLiteral("noticeBar"));
   noticeBar_->setAttribute(Qt::WA_StyledBackground);
   auto* noticeRow = new QHBoxLayout(noticeBar_);
-  noticeRow->setContentsMargins(0, 0, 0, 0);
+  noticeRow->setContentsMargins(0, 4, 8, 4);
   noticeLabel_->setObjectName(QStringLiteral("noticeText"));
   noticeLabel_->setWordWrap(true);
   noticeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
