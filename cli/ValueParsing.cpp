@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "base/ValueText.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {
@@ -18,34 +20,6 @@ namespace {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Removes `suffix` (lower case) from the end of `text` in any letter case.
-bool stripSuffix(std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  const size_t start = text.size() - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (lower(text[start + i]) != suffix[i]) return false;
-  }
-  text.resize(start);
-  return true;
-}
-
-// A frequency's text in Hz: a decimal number with an optional k and an
-// optional Hz. The k shifts the decimal exponent rather than multiplying, so
-// "1.001k" is exactly the double nearest 1001.
-bool readHertz(const std::string& text, double& hertz) {
-  std::string number = text;
-  stripSuffix(number, "hz");
-  if (stripSuffix(number, "k")) {
-    if (number.find_first_of("eE") != std::string::npos) return false;
-    number += "e3";
-  }
-  return readDecimal(number, hertz);
 }
 
 // The shortest text that reads back as `value`, in plain decimal notation
@@ -65,45 +39,16 @@ std::string shortestText(double value) {
 
 }  // namespace
 
-bool readDecimal(const std::string& text, double& value) {
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  for (; i < n && isDigit(text[i]); ++i) ++digits;
-  if (i < n && text[i] == '.') {
-    for (++i; i < n && isDigit(text[i]); ++i) ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponentDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return false;
-  }
-  if (i != n) return false;
-  // The text is plain decimal now, which strtod reads the same in the C locale
-  // that a program starts in.
-  value = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(value);
-}
-
 double parseLevel(const std::string& option, const std::string& text) {
   static const char* const kAccepted =
       "a level is 0 to 1000 (percent of full scale: 50 or 50%) or at most +20dB (dBFS: -20dB, "
       "-20dBFS)";
-  std::string number = text;
-  const bool decibels = stripSuffix(number, "dbfs") || stripSuffix(number, "db");
-  if (!decibels) stripSuffix(number, "%");
-  double value = 0.0;
-  if (!readDecimal(number, value)) refuse(option, text, kAccepted);
-  if (decibels) {
-    if (value > 20.0) refuse(option, text, kAccepted);
-    return std::pow(10.0, value / 20.0);
+  const std::optional<LevelText> level = readLevel(text);
+  if (!level) refuse(option, text, kAccepted);
+  if (level->decibels ? level->number > 20.0 : level->number < 0.0 || level->number > 1000.0) {
+    refuse(option, text, kAccepted);
   }
-  if (value < 0.0 || value > 1000.0) refuse(option, text, kAccepted);
-  return value * 0.01;
+  return level->linearLevel();
 }
 
 double parsePan(const std::string& option, const std::string& text) {
@@ -113,30 +58,28 @@ double parsePan(const std::string& option, const std::string& text) {
 }
 
 double parseFrequency(const std::string& option, const std::string& text) {
-  double hertz = 0.0;
-  if (!readHertz(text, hertz) || hertz < 0.0) {
+  const std::optional<double> hertz = readHertz(text);
+  if (!hertz || *hertz < 0.0) {
     refuse(option, text,
            "a frequency is 0 Hz up to half the sample rate, written as 1000, 1k, 2.5k or 1kHz");
   }
-  return hertz;
+  return *hertz;
 }
 
 int parseSampleRate(const std::string& option, const std::string& text) {
-  double hertz = 0.0;
-  if (!readHertz(text, hertz) || hertz != std::floor(hertz) || hertz < 1000.0 || hertz > 768000.0) {
+  const std::optional<double> hertz = readHertz(text);
+  if (!hertz || *hertz != std::floor(*hertz) || *hertz < 1000.0 || *hertz > 768000.0) {
     refuse(option, text,
            "a rate is a whole number of Hz from 1000 to 768000, written as 48000, 44.1k or 96kHz");
   }
-  return static_cast<int>(hertz);
+  return static_cast<int>(*hertz);
 }
 
 double parseNumber(const std::string& option, const std::string& text, double minimum,
                    double maximum, const std::string& range) {
-  double value = 0.0;
-  if (!readDecimal(text, value) || value < minimum || value > maximum) {
-    refuse(option, text, range);
-  }
-  return value;
+  const std::optional<double> value = readDecimal(text);
+  if (!value || *value < minimum || *value > maximum) refuse(option, text, range);
+  return *value;
 }
 
 int64_t parseInteger(const std::string& option, const std::string& text, int64_t minimum,

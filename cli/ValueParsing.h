@@ -10,12 +10,10 @@ namespace tonvale::cli {
 
 // Parsers for the values the signal options share. Each refuses a malformed or
 // out-of-range text with a UsageError whose one line names the option and the
-// accepted range. Every number is read by one rule: decimal digits with an
-// optional sign, point and exponent ("12", "-0.5", "2.5e3"); nothing else, so
-// no hexadecimal, no "inf", no spaces.
-
-// The whole text as a finite decimal number, or false.
-bool readDecimal(const std::string& text, double& value);
+// accepted range. Every number is read by one rule, base/ValueText's (which the
+// window's fields read too): decimal digits with an optional sign, point and
+// exponent ("12", "-0.5", "2.5e3"); nothing else, so no hexadecimal, no "inf",
+// no spaces.
 
 // A level in percent of full scale ("10", "12.5", "50%") or in dBFS with a dB
 // or dBFS suffix in any letter case ("-20dB", "-20dbfs"), as the generator's

@@ -60,7 +60,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   int32_t shownSignal() const;
   void applyStoredSettings();
   void showDutyCycle(bool shown);
-  void applyLevel(int32_t signal, double percent);
+  // Sets and stores the level (a fraction of full scale).
+  void applyLevel(int32_t signal, double amplitude);
   void applyPan(int32_t signal, double percent);
   // Sets and stores the frequency; the controls are the caller's.
   void applyFrequency(int32_t signal, double hertz);

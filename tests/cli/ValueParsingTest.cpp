@@ -11,19 +11,8 @@
 namespace tonvale::test {
 namespace {
 
-// One rule for every number: decimal digits, an optional sign, point and
-// exponent; nothing the C library would also take (hexadecimal, inf, nan,
-// leading spaces).
-TEST(ValueParsing, OneRuleForEveryNumber) {
-  for (const std::string text : {"0", "12", "-0.5", "+3", ".5", "5.", "2.5e3", "1E-3", "-0"}) {
-    double value = 0;
-    EXPECT_TRUE(cli::readDecimal(text, value)) << text;
-  }
-  for (const std::string text : {"", "0x10", "0X1p4", "inf", "nan", "-", ".", "e3", "1e", "1e+",
-                                 " 1", "1 ", "1,5", "++1", "1e400", "٣"}) {
-    double value = 0;
-    EXPECT_FALSE(cli::readDecimal(text, value)) << text;
-  }
+// Whole numbers: one optional sign, then digits only.
+TEST(ValueParsing, WholeNumbers) {
   EXPECT_EQ(cli::parseInteger("--x", "+5", 0, 9), 5);
   EXPECT_EQ(cli::parseInteger("--x", "-5", -9, 9), -5);
   for (const std::string text : {"0x10", "+-5", "5.0", "1e3", " 5", "5 ", "", "-", "10"}) {
