@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/OutputTap.h"
 #include "audio/AudioDataSource.h"
 #include "audio/backend/OfflineBackend.h"
 #include "base/RealtimeSafety.h"
@@ -195,8 +196,8 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
 // The render path from the unit's callback, HandleRemoteIOOutput, through the
 // device and the mix to every generator, pulled block after block of any size
 // from 1 to 4096 frames, while another thread changes every parameter at random
-// and takes the sweep's end notices. Built with RealtimeSanitizer, any
-// allocation, lock (but dataLock's) or blocking call on the way stops the
+// and takes the sweep's end notices and the meter's levels and samples. Built with
+// RealtimeSanitizer, any allocation, lock (but dataLock's) or blocking call on the way stops the
 // process.
 TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   const uint32_t seed = testSeed();
@@ -209,9 +210,12 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   generators.sweep->setSweepEndNotifier(&notifier);
 
   MixSource source(generators.sources());
+  // The meter's tap on the device, read meanwhile as the window reads it.
+  OutputTap tap;
   OfflineBackend backend(kLargestBlock);
   cli::CommandLineDevice output(backend, std::string(), kRate);
   output.device().addDataSource(&source);
+  output.device().setOutputTap(&tap);
   output.device().setIsRunning(true);
   ASSERT_TRUE(output.device().isRunning());
 
@@ -219,10 +223,14 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   std::atomic<int> changes{0};
   std::thread mainThread([&] {
     std::mt19937 random(seed + 1);
+    std::vector<int32_t> copied(2 * 4096);
+    LevelTotals levels[2];
     while (rendering.load()) {
       changeSomething(generators, random);
       changes.fetch_add(1);
       queue.drain();
+      tap.takeLevels(levels[0], levels[1]);
+      tap.copyLatest(copied.data(), copied.data() + 4096, 4096);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     queue.drain();

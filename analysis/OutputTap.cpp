@@ -1,0 +1,100 @@
+#include "analysis/OutputTap.h"
+
+#include <algorithm>
+
+namespace tonvale {
+namespace {
+
+constexpr uint64_t kBlockMask = OutputTap::kBlockCapacity - 1;
+constexpr uint64_t kSampleMask = OutputTap::kSampleCapacity - 1;
+static_assert((OutputTap::kBlockCapacity & kBlockMask) == 0, "a power of two");
+static_assert((OutputTap::kSampleCapacity & kSampleMask) == 0, "a power of two");
+// The writer publishes its samples in pieces of at most this many frames, so
+// that the frames it may be writing at any moment stay within the half of the
+// ring no copy reads.
+constexpr uint32_t kPieceFrames = 4096;
+static_assert(kPieceFrames <= OutputTap::kSampleCapacity - OutputTap::kLongestCopy);
+
+}  // namespace
+
+OutputTap::OutputTap()
+    : blocks_(std::make_unique<BlockRecord[]>(kBlockCapacity)),
+      samples1_(std::make_unique<std::atomic<int32_t>[]>(kSampleCapacity)),
+      samples2_(std::make_unique<std::atomic<int32_t>[]>(kSampleCapacity)) {}
+
+OutputTap::~OutputTap() = default;
+
+void OutputTap::write(const int32_t* channel1, const int32_t* channel2, int32_t frames,
+                      uint32_t stride) noexcept {
+  if (frames <= 0 || channel1 == nullptr || channel2 == nullptr) return;
+  const uint64_t written = blockWritten_.load(std::memory_order_relaxed);
+  if (written - blockRead_.load(std::memory_order_acquire) < kBlockCapacity) {
+    BlockRecord& record = blocks_[written & kBlockMask];
+    record.channel1 = measureChannel(channel1, frames, stride);
+    record.channel2 = measureChannel(channel2, frames, stride);
+    record.frames = static_cast<uint32_t>(frames);
+    blockWritten_.store(written + 1, std::memory_order_release);
+  } else {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+  }
+  auto remaining = static_cast<uint32_t>(frames);
+  while (remaining > 0) {
+    const uint32_t piece = std::min(remaining, kPieceFrames);
+    writeSamples(channel1, channel2, piece, stride);
+    channel1 += static_cast<std::size_t>(piece) * stride;
+    channel2 += static_cast<std::size_t>(piece) * stride;
+    remaining -= piece;
+  }
+}
+
+void OutputTap::writeSamples(const int32_t* channel1, const int32_t* channel2, uint32_t frames,
+                             uint32_t stride) noexcept {
+  const uint64_t start = published_.load(std::memory_order_relaxed);
+  claimed_.store(start + frames, std::memory_order_relaxed);
+  // The claim is seen by any reader that sees one of the samples below.
+  std::atomic_thread_fence(std::memory_order_release);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const uint64_t slot = (start + i) & kSampleMask;
+    samples1_[slot].store(channel1[static_cast<std::size_t>(i) * stride],
+                          std::memory_order_relaxed);
+    samples2_[slot].store(channel2[static_cast<std::size_t>(i) * stride],
+                          std::memory_order_relaxed);
+  }
+  published_.store(start + frames, std::memory_order_release);
+}
+
+uint64_t OutputTap::takeLevels(LevelTotals& channel1, LevelTotals& channel2) noexcept {
+  const uint64_t read = blockRead_.load(std::memory_order_relaxed);
+  const uint64_t written = blockWritten_.load(std::memory_order_acquire);
+  for (uint64_t i = read; i < written; ++i) {
+    const BlockRecord& record = blocks_[i & kBlockMask];
+    channel1.add(record.channel1, record.frames);
+    channel2.add(record.channel2, record.frames);
+  }
+  blockRead_.store(written, std::memory_order_release);
+  return written - read;
+}
+
+uint64_t OutputTap::copyLatest(int32_t* channel1, int32_t* channel2,
+                               uint32_t frames) const noexcept {
+  if (frames == 0 || frames > kLongestCopy) return 0;
+  // A writer that overtakes a copy has written half a ring meanwhile; three
+  // tries are plenty short of a reader that is hardly ever scheduled.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const uint64_t end = published_.load(std::memory_order_acquire);
+    if (end < frames) return 0;
+    const uint64_t start = end - frames;
+    for (uint32_t i = 0; i < frames; ++i) {
+      const uint64_t slot = (start + i) & kSampleMask;
+      channel1[i] = samples1_[slot].load(std::memory_order_relaxed);
+      channel2[i] = samples2_[slot].load(std::memory_order_relaxed);
+    }
+    // Any sample read above that the writer had written over carries its
+    // claim with it: the copy stands if no claim reaches into it.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (claimed_.load(std::memory_order_relaxed) <= start + kSampleCapacity) return end;
+  }
+  return 0;
+}
+
+}  // namespace tonvale
