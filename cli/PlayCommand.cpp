@@ -14,6 +14,7 @@
 #include "base/SaturatingConversion.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
+#include "cli/PlayMeter.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -117,6 +118,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       "SECONDS",
       "Play this long (rounded to the nearest frame), then return once it has been heard");
   addQuietOption(*play, options.quiet);
+  addMeterOption(*play, options.meter);
   addAllSignalOptions(*play, options.signals);
   play->footer(kExitStatusHelp);
   return play;
@@ -132,6 +134,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // it: however play ends, the stream is closed before the signals go.
   std::optional<SignalRig> rig;
   std::optional<TimedSource> timed;
+  PlayMeter meter(options.meter);
   CommandLineDevice output(backend, chosen, options.sampleRate);
   ZEKAURemoteIODevice& device = output.device();
   const std::optional<OutputInUse> opened = backend.outputInUse();
@@ -148,6 +151,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   TimedSource& source = timed.emplace(*rig, frames);
   printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
+  device.setOutputTap(meter.tap());
   device.setIsRunning(true);
   if (!device.isRunning()) {
     throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
@@ -236,6 +240,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       }
       if (retries.due(now)) backend.lookForOutputAgain();
     }
+    meter.show();
     if (stopRequested()) {
       device.stopUnit();
       std::fprintf(stderr, "tonvale: playback stopped by %s\n", stopSignalName().c_str());
@@ -256,6 +261,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     std::this_thread::sleep_for(kPollInterval);
   }
   device.removeDataSource(&source);
+  meter.finish();
   reportCounters(backend);
   return status;
 }

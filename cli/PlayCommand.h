@@ -14,6 +14,7 @@ struct PlayOptions {
   int sampleRate = 48000;        // asked of the output
   double seconds = -1.0;         // -1: until stopped
   bool quiet = false;
+  bool meter = false;  // --meter: the level line on a terminal
   SignalOptions signals;
 };
 

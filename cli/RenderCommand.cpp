@@ -11,6 +11,7 @@
 #include "base/SaturatingConversion.h"
 #include "cli/AudioFileWriter.h"
 #include "cli/CommandLineDevice.h"
+#include "cli/FileLevels.h"
 #include "cli/Messages.h"
 #include "cli/RenderProgress.h"
 #include "cli/StopRequest.h"
@@ -60,6 +61,10 @@ const char* const kRenderFooter =
     "\n"
     "A FILE that exists is replaced once the render is complete; the new file keeps\n"
     "its permission bits, and a symbolic link is written where it points.\n"
+    "\n"
+    "At the end, render gives each channel's peak and RMS level in dBFS, of the\n"
+    "samples the file holds (its RMS as AES17 reads it: a sine that reaches full\n"
+    "scale is 0 dBFS RMS); -q leaves them out.\n"
     "\n";
 
 }  // namespace
@@ -140,6 +145,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   }
 
   AudioFileWriter writer(output);
+  FileLevels levels(output.format);
   RenderProgress progress(output.frames, options.sampleRate, !options.quiet);
   std::vector<int32_t> interleaved(std::size_t{2} * kBlockFrames);
   StopPolling stopPolling;
@@ -158,6 +164,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
       interleaved[2 * std::size_t{i} + 1] = channel2[i];
     }
     writer.write(interleaved.data(), frames);
+    if (!options.quiet) levels.add(channel1, channel2, frames);
     done += frames;
     progress.update(done);
   }
@@ -184,6 +191,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
                  countOf(output.frames, "frame").c_str(), options.sampleRate,
                  sampleFormatName(output.format));
   }
+  if (!options.quiet) std::fprintf(stderr, "tonvale: %s\n", levels.summary().c_str());
   return 0;
 }
 
