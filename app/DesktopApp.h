@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "analysis/OutputTap.h"
 #include "app/MainInterface.h"
+#include "app/OutputMonitor.h"
 #include "app/OutputStatus.h"
 #include "app/RecentEvents.h"
 #include "app/Tonvale_TouchAppDelegate.h"
@@ -49,6 +51,8 @@ class DesktopApp {
   Tonvale_TouchAppDelegate& controller() { return *controller_; }
   MainInterface& interface() { return *interface_; }
   MainThreadQueue& mainQueue() { return queue_; }
+  OutputTap& outputTap() { return *tap_; }
+  OutputMonitor& outputMonitor() { return *monitor_; }
 
   // The output as it stands; the counters are totals since the start.
   OutputStatus outputStatus() const;
@@ -68,8 +72,11 @@ class DesktopApp {
   MainThreadQueue queue_;
   MainThreadNoticeLoop noticeLoop_{queue_};
   StoreDeviceSettings deviceSettings_;
+  // What the render path hands every block to; it outlives the device.
+  std::unique_ptr<OutputTap> tap_;
   std::unique_ptr<Tonvale_TouchAppDelegate> controller_;
   std::unique_ptr<MainInterface> interface_;
+  std::unique_ptr<OutputMonitor> monitor_;
   QTimer queueTimer_;
   QTimer statusTimer_;
   OutputDialog* dialog_ = nullptr;  // owned by the window

@@ -99,6 +99,12 @@ MainWindow::MainWindow()
   QObject::connect(choose, &QAction::triggered, this, [this] {
     if (onChooseOutput_) onChooseOutput_();
   });
+  QAction* analysis = output->addAction(QStringLiteral("&Scope and Spectrum"));
+  analysis->setObjectName(QStringLiteral("scopeSpectrumAction"));
+  analysis->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  QObject::connect(analysis, &QAction::triggered, this, [this] {
+    if (onShowAnalysis_) onShowAnalysis_();
+  });
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   QAction* information = help->addAction(QStringLiteral("&Information and Manual"));
   information->setShortcut(QKeySequence(Qt::Key_F1));
@@ -107,6 +113,11 @@ MainWindow::MainWindow()
   QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (onTabSelected_ && index >= 0) onTabSelected_(index);
   });
+}
+
+void MainWindow::setOutputMeter(QWidget* meter) {
+  auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
+  column->insertWidget(column->indexOf(sides_) + 1, meter);
 }
 
 void MainWindow::setInfoPage(QWidget* page) {

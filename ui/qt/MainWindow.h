@@ -61,6 +61,10 @@ class MainWindow final : public QMainWindow {
   }
   // What the flip control and the menu's information entry do.
   void flip() const;
+  // The output meter, always in the window below both sides; what the Output
+  // menu's entry for the scope and spectrum (Ctrl+Shift+A) does.
+  void setOutputMeter(QWidget* meter);
+  void setOnShowAnalysis(std::function<void()> onShow) { onShowAnalysis_ = std::move(onShow); }
 
   // The output line, and the notices (empty hides the bar); `dismissable`
   // shows the bar's Dismiss button.
@@ -95,6 +99,7 @@ class MainWindow final : public QMainWindow {
   std::function<void(int)> onTabSelected_;
   std::function<void(bool)> onSideShown_;
   std::function<void()> onDismissNotices_;
+  std::function<void()> onShowAnalysis_;
 };
 
 }  // namespace tonvale
