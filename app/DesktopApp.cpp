@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <cstdio>
 
 #include "app/QuitOnSignal.h"
+#include "app/SingleInstance.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
@@ -76,6 +78,7 @@ OutputStatus DesktopApp::outputStatus() const {
   OutputStatus status;
   status.running = controller_->auRemoteIO().isRunning();
   status.settingsProblem = userDefaults_.loadProblem();
+  status.saveProblem = userDefaults_.saveProblem();
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
       status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
@@ -87,6 +90,16 @@ OutputStatus DesktopApp::outputStatus() const {
     status.problem = portAudio_->lastProblem();
   }
   return status;
+}
+
+void DesktopApp::bringToFront(const std::optional<std::string>& openedAddress) {
+  if (terminated_) return;
+  QWidget& window = interface_->window();
+  window.show();
+  window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window.raise();
+  window.activateWindow();
+  if (openedAddress) controller_->applicationHandleOpenURL(openedAddress);
 }
 
 void DesktopApp::refreshStatus() {
@@ -157,13 +170,24 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/tonvale-256.png")));
   quitOnTerminationSignals();
 
-  SettingsStore userDefaults(defaultSettingsPath());
+  const std::string settingsPath = defaultSettingsPath();
+  SingleInstance instance(settingsPath);
+  if (instance.handOver(openedAddress)) {
+    std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+    return 0;
+  }
+  SettingsStore userDefaults(settingsPath);
   PortAudioBackend backend;
   int status = 0;
   {
     DesktopApp app(backend, &backend, userDefaults,
                    ManualLocation::besideBinary(QApplication::applicationDirPath()));
     QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
+    if (!instance.listen(
+            [&app](const std::optional<std::string>& address) { app.bringToFront(address); })) {
+      std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
+      return 0;
+    }
     app.launch(openedAddress);
     status = QApplication::exec();
   }

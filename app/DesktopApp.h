@@ -47,6 +47,9 @@ class DesktopApp {
   void launch(const std::optional<std::string>& openedAddress = std::nullopt);
   // The settings forced to storage, then the device released.
   void terminate();
+  // Another start of the app on the same settings: the window comes to the
+  // front and takes the address that start was opened with.
+  void bringToFront(const std::optional<std::string>& openedAddress);
 
   Tonvale_TouchAppDelegate& controller() { return *controller_; }
   MainInterface& interface() { return *interface_; }

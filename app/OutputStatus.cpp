@@ -55,8 +55,9 @@ std::string statusNotices(const OutputStatus& status) {
     add(count(status.clippedSamples, "sample", "samples") +
         " clipped: the signals add up beyond full scale; lower their levels.");
   }
-  if (!status.settingsProblem.empty()) {
-    std::string sentence = status.settingsProblem;
+  for (const std::string* problem : {&status.settingsProblem, &status.saveProblem}) {
+    if (problem->empty()) continue;
+    std::string sentence = *problem;
     if (sentence[0] >= 'a' && sentence[0] <= 'z')
       sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     add(sentence + ".");

@@ -23,6 +23,7 @@ struct OutputStatus {
   uint64_t clippedSamples = 0;
   std::string problem;          // the backend's last problem
   std::string settingsProblem;  // the settings store's message about a damaged file
+  std::string saveProblem;      // why the settings cannot be saved now
 };
 
 // "pulse (ALSA) · 48000 Hz · 1024 frames · running"; "No output · audio stopped".

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/OutputRetrySchedule.h"
+#include "audio/backend/FilteredStderr.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
@@ -127,6 +128,9 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
 int runPlay(const PlayOptions& options, const CLI::App& command) {
   // Before PortAudio starts its threads, so that they inherit the block.
   watchForStopRequest();
+  // PortAudio's stream threads print their own failures too (a server that
+  // goes away); what the user needs to know, play says.
+  const StderrFilter quietPortAudio(isPortAudioChatter);
   PortAudioBackend backend(options.framesPerBuffer);
   const std::string chosen =
       options.device.empty() ? std::string() : outputNamed(backend, options.device);

@@ -1,9 +1,10 @@
 #include "audio/backend/FilteredStderr.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -25,42 +26,59 @@ bool isPortAudioChatter(std::string_view line) {
   return line.starts_with("Expression '") && line.find("' failed in '") != std::string_view::npos;
 }
 
-void runWithFilteredStderr(const std::function<void()>& call,
-                           const std::function<bool(std::string_view line)>& isChatter) noexcept {
+StderrFilter::StderrFilter(std::function<bool(std::string_view line)> isChatter)
+    : isChatter_(std::move(isChatter)) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+  ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
   std::fflush(stderr);
-  // A file in memory, not a pipe: however much is written, nothing waits.
-  const int caught = ::memfd_create("tonvale-stderr", MFD_CLOEXEC);
-  const int saved = caught < 0 ? -1 : ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved < 0 || ::dup2(caught, STDERR_FILENO) < 0) {
-    if (saved >= 0) ::close(saved);
-    if (caught >= 0) ::close(caught);
-    call();
+  saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_ < 0 || ::dup2(pipeEnds[1], STDERR_FILENO) < 0) {
+    if (saved_ >= 0) ::close(saved_);
+    saved_ = -1;
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
     return;
   }
-  call();
-  std::fflush(stderr);
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
+  ::close(pipeEnds[1]);
+  forwarder_ = std::thread([this, from = pipeEnds[0]] { forward(from); });
+}
 
-  std::string text;
+StderrFilter::~StderrFilter() {
+  if (saved_ < 0) return;
+  std::fflush(stderr);
+  // Putting standard error back closes the pipe's writing end; the forwarder
+  // passes on what is in the pipe and ends (a child that inherited the end
+  // does not hold it up).
+  ::dup2(saved_, STDERR_FILENO);
+  ending_.store(true);
+  forwarder_.join();
+  ::close(saved_);
+}
+
+void StderrFilter::forward(int from) const {
+  std::string pending;
   char chunk[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(caught, chunk, sizeof chunk, at);
-    if (got <= 0) break;
-    text.append(chunk, static_cast<size_t>(got));
-    at += got;
+  for (;;) {
+    const bool ending = ending_.load();
+    pollfd readable{from, POLLIN, 0};
+    if (::poll(&readable, 1, ending ? 0 : 50) < 0 && errno != EINTR) break;
+    const ssize_t got = ::read(from, chunk, sizeof chunk);
+    if (got > 0) {
+      pending.append(chunk, static_cast<size_t>(got));
+      for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        if (!isChatter_(std::string_view(pending.data(), end))) {
+          writeAll(saved_, std::string_view(pending.data(), end + 1));
+        }
+        pending.erase(0, end + 1);
+      }
+      continue;
+    }
+    // End of the pipe, or nothing more in it once the filter ends.
+    if (got == 0 || ending) break;
   }
-  ::close(caught);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const size_t end = rest.find('\n');
-    const std::string_view line =
-        rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
-    std::string_view bare = line;
-    if (bare.ends_with('\n')) bare.remove_suffix(1);
-    if (!isChatter(bare)) writeAll(STDERR_FILENO, line);
-    rest.remove_prefix(line.size());
-  }
+  if (!pending.empty() && !isChatter_(pending)) writeAll(saved_, pending);
+  ::close(from);
 }
 
 }  // namespace tonvale

@@ -16,6 +16,7 @@
 
 #include "audio/backend/DeviceSampleConversion.h"
 #include "audio/backend/FilteredStderr.h"
+#include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "base/RealtimeSafety.h"
 
@@ -41,9 +42,8 @@ void silenceLibraryChatter() {
 // standard error.
 template <class Call>
 auto quietly(Call call) {
-  decltype(call()) result{};
-  runWithFilteredStderr([&] { result = call(); }, isPortAudioChatter);
-  return result;
+  const StderrFilter filter(isPortAudioChatter);
+  return call();
 }
 
 std::string describeError(PaError error) {
@@ -564,7 +564,21 @@ PortAudioBackend::PortAudioBackend(uint32_t framesPerBuffer)
       session_(std::make_unique<PortAudioSession>(*this)) {}
 
 PortAudioBackend::~PortAudioBackend() {
-  if (initialized_ && !leakedStream_) quietly(Pa_Terminate);
+  if (initialized_ && canTerminate()) quietly(Pa_Terminate);
+}
+
+bool PortAudioBackend::canTerminate() const {
+  if (leakedStream_) return false;
+  // PortAudio's JACK host exists only if a JACK server ran when PortAudio
+  // started, whether or not anything plays on it. Its teardown asserts that
+  // the server is still there, and a server that stopped since would abort
+  // the process: then PortAudio is left as it is.
+  if (Pa_HostApiTypeIdToHostApiIndex(paJACK) < 0) return true;
+  jack_status_t status = JackFailure;
+  jack_client_t* probe = jack_client_open("tonvale-probe", JackNoStartServer, &status);
+  if (probe == nullptr) return false;
+  jack_client_close(probe);
+  return true;
 }
 
 AudioSession& PortAudioBackend::session() {
@@ -591,8 +605,10 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 }
 
 void PortAudioBackend::refreshDeviceList() {
+  presenceAtRefresh_ = outputPresence();
+  lastRefresh_ = std::chrono::steady_clock::now();
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
-  if (leakedStream_ || !initialized_) return;
+  if (!initialized_ || !canTerminate()) return;
   quietly(Pa_Terminate);
   initialized_ = false;
   std::string problem;
@@ -637,6 +653,13 @@ void PortAudioBackend::lookForOutputAgain() {
   // With a stream abandoned PortAudio cannot take its list afresh, and every
   // output it knows is the old one: there is nothing to look for.
   if (leakedStream_) return;
+  // Nothing has come back where outputs come from: taking the list again
+  // would only cost memory. Now and then it is taken anyway, for an output
+  // that the presence cannot see (a server over TCP).
+  if (outputPresence() == presenceAtRefresh_ &&
+      std::chrono::steady_clock::now() - lastRefresh_ < kLookAnywayInterval) {
+    return;
+  }
   PortAudioSession::onOutputLost(session_.get(), 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -75,7 +76,8 @@ class PortAudioBackend : public AudioBackend {
   // sound server stopped): takes the list of outputs afresh and tells the
   // session's route listener, as a lost stream does, so that the device tries
   // whatever output is there now. The main loop calls it every so often until
-  // the output plays again. Nothing, once a stream had to be abandoned.
+  // the output plays again. Nothing while nothing has changed where outputs
+  // come from (OutputPresence), nor once a stream had to be abandoned.
   void lookForOutputAgain();
 
   // any thread; since the backend was made
@@ -95,6 +97,9 @@ class PortAudioBackend : public AudioBackend {
   friend class PortAudioSession;
   friend class PortAudioOutputUnit;
   bool ensureInitialized(std::string& problem);
+  // Whether PortAudio may be terminated (and so started afresh) without
+  // hanging or aborting; if not, its list of outputs stays as it was taken.
+  bool canTerminate() const;
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
   // the stream's watch
@@ -104,8 +109,13 @@ class PortAudioBackend : public AudioBackend {
     }
   }
 
+  static constexpr std::chrono::minutes kLookAnywayInterval{15};
+
   uint32_t framesPerBuffer_;
   bool initialized_ = false;
+  // Where outputs come from when the list was last taken (OutputPresence).
+  std::string presenceAtRefresh_;
+  std::chrono::steady_clock::time_point lastRefresh_{};
   bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;

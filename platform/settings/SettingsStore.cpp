@@ -99,10 +99,13 @@ bool SettingsStore::saveIfChanged() {
     if (!problem) {
       savedChanges_ = snapshotChanges;
       reportingSaveFailure_ = false;
+      saveProblem_.clear();
       return savedChanges_ == changes_;
     }
     report = !reportingSaveFailure_;
     reportingSaveFailure_ = true;
+    saveProblem_ = "the settings cannot be saved to " + path_ + " (" + problem.describe() +
+                   "); changes are kept and saved once that works again";
   }
   if (report) {
     logLine("could not save the settings to %s (%s); they are kept and saved at the next change",
@@ -185,6 +188,11 @@ bool SettingsStore::synchronize() {
 std::string SettingsStore::loadProblem() const {
   std::lock_guard lock(mutex_);
   return loadProblem_;
+}
+
+std::string SettingsStore::saveProblem() const {
+  std::lock_guard lock(mutex_);
+  return saveProblem_;
 }
 
 }  // namespace tonvale

@@ -81,6 +81,9 @@ class SettingsStore {
   const std::string& path() const noexcept { return path_; }
   // The message about a damaged file found at loading, empty when there was none.
   std::string loadProblem() const;
+  // Why the last save failed, for as long as no save has worked since; empty
+  // otherwise.
+  std::string saveProblem() const;
 
  private:
   const SettingsValue* effectiveValue(std::string_view key) const;  // needs mutex_
@@ -104,6 +107,7 @@ class SettingsStore {
   bool reportingSaveFailure_ = false;  // a failure was reported and no save has worked since
   bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside
   std::string loadProblem_;
+  std::string saveProblem_;
   std::condition_variable saverWake_;
 
   // Held for a whole save, so saves reach the disk in the order of their snapshots.

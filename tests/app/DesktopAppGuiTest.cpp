@@ -307,6 +307,26 @@ class DesktopAppGuiTest final : public QObject {
     QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }
 
+  // A save that fails (here the settings folder has become a plain file,
+  // which stops root as well) is said in the notice bar until one works.
+  void aFailedSaveShowsInTheNoticeBarUntilASaveWorks() {
+    DesktopSession session(folder_);
+    QLabel* notices = session.app->interface().window().noticeLabel();
+    fs::remove_all(folder_);
+    std::ofstream(folder_.string()) << "not a folder";
+    clickTab(session, 1);
+    session.app->refreshStatus();
+    QVERIFY2(notices->text().contains(QStringLiteral("The settings cannot be saved to")),
+             qPrintable(notices->text()));
+    fs::remove(folder_);
+    fs::create_directories(folder_);
+    clickTab(session, 2);
+    session.app->refreshStatus();
+    QVERIFY2(!notices->text().contains(QStringLiteral("cannot be saved")),
+             qPrintable(notices->text()));
+    QCOMPARE(settingsFile(folder_)["ZEKSelectedGeneratorKey"].get<int>(), 2);
+  }
+
   void theStatusLineSaysWhenTheSettingsFileWasSetAside() {
     {
       std::ofstream damaged(folder_ / "settings.json");

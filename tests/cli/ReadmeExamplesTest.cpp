@@ -84,9 +84,12 @@ TEST(Readme, EveryExampleRunsAsTyped) {
     std::istringstream lines(result.err);
     for (std::string line; std::getline(lines, line);) {
       if (!line.starts_with("tonvale:")) continue;
+      // A loaded machine may let the output run dry once: that is the
+      // machine's doing, which the underflow test watches, not the example's.
       const bool reports = line.starts_with("tonvale: wrote ") ||
                            line.starts_with("tonvale: playing on ") ||
-                           line == "tonvale: playback stopped by SIGINT";
+                           line == "tonvale: playback stopped by SIGINT" ||
+                           line.find(" buffer underflow") != std::string::npos;
       EXPECT_TRUE(reports) << command << "\n" << line;
     }
   }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -128,6 +129,34 @@ TEST_F(DesktopEndToEnd, SignalASwitchedOnInTheWindowIsHeard) {
   // Level 10 % at centre pan: 0.05 of full scale on each channel; the sine's
   // sampled peak falls short of it by at most cos(pi * 1000 / 48000) - 1.
   EXPECT_NEAR(peak, 0.05f, 0.0005f);
+}
+
+// Desktop apps of this kind run once per user: a second start on the same
+// settings brings the running window to the front and ends at once, so two
+// windows never overwrite each other's settings.
+TEST_F(DesktopEndToEnd, ASecondStartBringsTheRunningWindowToTheFront) {
+  const std::map<std::string, std::string> environment{
+      {"PULSE_SERVER", server_},
+      {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+      {"ASAN_OPTIONS", "detect_leaks=0"}};
+  ChildProcess first({TONVALE_BINARY}, environment, (folder_ / "first.out").string(),
+                     (folder_ / "first.err").string());
+  std::string window =
+      run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tonvale$"}, folder_);
+  ASSERT_FALSE(window.empty()) << readWholeFile((folder_ / "first.err").string());
+
+  ChildProcess second({TONVALE_BINARY, "gui", "tonvale:second"}, environment,
+                      (folder_ / "second.out").string(), (folder_ / "second.err").string());
+  const std::optional<int> status = second.waitFor(kDeadlineSeconds);
+  const std::string said = readWholeFile((folder_ / "second.err").string());
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_NE(said.find("brought to the front"), std::string::npos) << said;
+  const std::string windows =
+      run({"xdotool", "search", "--onlyvisible", "--name", "^Tonvale$"}, folder_);
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
+
+  first.signal(SIGTERM);
+  EXPECT_TRUE(first.waitFor(kDeadlineSeconds).has_value());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/e2e/ChildProcess.h"
@@ -80,8 +81,8 @@ struct Figures {
 // server has), with `playbackPorts` physical outputs.
 class PrivateJackServer {
  public:
-  PrivateJackServer(const fs::path& folder, int playbackPorts, int rate = 48000)
-      : folder_(folder),
+  PrivateJackServer(fs::path folder, int playbackPorts, int rate = 48000)
+      : folder_(std::move(folder)),
         name_("tonvale-test-" + std::to_string(getpid())),
         environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
         command_{"jackd", "-n",    name_, "-r",
@@ -288,6 +289,30 @@ TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirs
       << logged;
   EXPECT_EQ(logged.find("AddressSanitizer"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("LeakSanitizer"), std::string::npos) << logged;
+}
+
+// A JACK server that runs beside the sound server, and stops while tonvale
+// plays through PulseAudio, is none of tonvale's business: play ends as it
+// would have, rather than aborting in PortAudio's JACK teardown at its exit;
+// and a sound server that stops and comes back after that is still played on.
+TEST_F(DeviceFaultEndToEnd, AJackServerThatStopsBesidePlayDoesNotAbortIt) {
+  PrivateJackServer jack(folder_ / "jack", 2);
+  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+  startPlaying({"--a", "sine"}, jack.environment());
+  ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA)", 1)) << err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  jack.stop(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  server_->stop();
+  ASSERT_TRUE(waitForLine("the audio output was lost", 1)) << err();
+  ASSERT_TRUE(server_->start());
+  ASSERT_TRUE(waitForLine("the audio output is back", 1)) << err();
+  tonvale_->signal(SIGINT);
+  const std::optional<int> status = tonvale_->waitFor(kDeadlineSeconds);
+  const std::string logged = err();
+  EXPECT_EQ(status, 130) << logged;
+  EXPECT_EQ(logged.find("Assertion"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("Sanitizer"), std::string::npos) << logged;
 }
 
 TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
