@@ -128,6 +128,8 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
 int runPlay(const PlayOptions& options, const CLI::App& command) {
   // Before PortAudio starts its threads, so that they inherit the block.
   watchForStopRequest();
+  // On standard error's terminal itself, and made before the device it taps.
+  PlayMeter meter(options.meter);
   // PortAudio's stream threads print their own failures too (a server that
   // goes away); what the user needs to know, play says.
   const StderrFilter quietPortAudio(isPortAudioChatter);
@@ -138,7 +140,6 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // it: however play ends, the stream is closed before the signals go.
   std::optional<SignalRig> rig;
   std::optional<TimedSource> timed;
-  PlayMeter meter(options.meter);
   CommandLineDevice output(backend, chosen, options.sampleRate);
   ZEKAURemoteIODevice& device = output.device();
   const std::optional<OutputInUse> opened = backend.outputInUse();

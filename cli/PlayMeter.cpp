@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "analysis/Decibels.h"
 #include "cli/StopRequest.h"
@@ -18,11 +18,23 @@ CLI::Option* addMeterOption(CLI::App& command, bool& meter) {
 }
 
 PlayMeter::PlayMeter(bool wanted)
-    : tap_(wanted && isatty(STDERR_FILENO) == 1 ? std::make_unique<OutputTap>() : nullptr),
+    : terminal_(wanted && isatty(STDERR_FILENO) == 1 ? ::dup(STDERR_FILENO) : -1),
+      tap_(terminal_ >= 0 ? std::make_unique<OutputTap>() : nullptr),
       lastShown_(Clock::now()) {}
 
 PlayMeter::~PlayMeter() {
   finish();
+  if (terminal_ >= 0) ::close(terminal_);
+}
+
+void PlayMeter::write(const std::string& text) const {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = ::write(terminal_, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a terminal that went away: the meter is lost, play goes on
+    done += static_cast<size_t>(written);
+  }
 }
 
 std::string PlayMeter::line(const LevelTotals& channel1, const LevelTotals& channel2) {
@@ -52,18 +64,14 @@ void PlayMeter::show() {
   lastShown_ = now;
   // The cursor goes back to the line's start, so that a message printed
   // meanwhile writes over the line rather than after it.
-  std::fprintf(stderr, "\r%s\033[K\r", line(interval_[0], interval_[1]).c_str());
-  std::fflush(stderr);
+  write("\r" + line(interval_[0], interval_[1]) + "\033[K\r");
   shown_ = true;
   interval_[0] = {};
   interval_[1] = {};
 }
 
 void PlayMeter::finish() {
-  if (shown_) {
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-  }
+  if (shown_) write("\r\033[K");
   shown_ = false;
 }
 
