@@ -4,6 +4,7 @@
 
 #include "base/RealtimeSafety.h"
 #include "base/SampleScale.h"
+#include "base/VectorPath.h"
 
 namespace tonvale {
 
@@ -16,8 +17,12 @@ struct ChannelLevels {
 };
 
 // any thread, the render thread included; allocates nothing. `frames`
-// samples lying `stride` apart (a negative count measures nothing).
+// samples lying `stride` apart (a negative count measures nothing), on the
+// widest instruction set there is.
 ChannelLevels measureChannel(const int32_t* samples, int32_t frames,
+                             uint32_t stride) noexcept TONVALE_NONBLOCKING;
+// The same on a named instruction set, to the same bit (tests and benchmarks).
+ChannelLevels measureChannel(VectorPath path, const int32_t* samples, int32_t frames,
                              uint32_t stride) noexcept TONVALE_NONBLOCKING;
 
 // The levels of a stretch of one channel, block by block.

@@ -12,12 +12,11 @@ std::string dbfsNumberText(double dbfs, int decimals) {
   // A level that rounds to zero is shown without a sign.
   const double unit = std::pow(10.0, -decimals);
   if (std::fabs(dbfs) < unit / 2.0) dbfs = 0.0;
-  std::array<char, 32> text{};
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), dbfs,
-                                    std::chars_format::fixed, decimals);
-  std::string shown(text.data(), result.ptr);
-  if (dbfs > 0.0) shown.insert(0, "+");
-  return shown;
+  std::array<char, 32> text{'+'};
+  char* const first = dbfs > 0.0 ? text.data() + 1 : text.data();
+  const auto result =
+      std::to_chars(first, text.data() + text.size(), dbfs, std::chars_format::fixed, decimals);
+  return std::string(text.data(), result.ptr);
 }
 
 }  // namespace tonvale

@@ -1,6 +1,7 @@
 #include "analysis/OutputTap.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tonvale {
 namespace {
@@ -37,6 +38,7 @@ void OutputTap::write(const int32_t* channel1, const int32_t* channel2, int32_t 
   } else {
     dropped_.fetch_add(1, std::memory_order_relaxed);
   }
+  if (!samplesWanted_.load(std::memory_order_relaxed)) return;
   auto remaining = static_cast<uint32_t>(frames);
   while (remaining > 0) {
     const uint32_t piece = std::min(remaining, kPieceFrames);
@@ -53,14 +55,26 @@ void OutputTap::writeSamples(const int32_t* channel1, const int32_t* channel2, u
   claimed_.store(start + frames, std::memory_order_relaxed);
   // The claim is seen by any reader that sees one of the samples below.
   std::atomic_thread_fence(std::memory_order_release);
-  for (uint32_t i = 0; i < frames; ++i) {
-    const uint64_t slot = (start + i) & kSampleMask;
-    samples1_[slot].store(channel1[static_cast<std::size_t>(i) * stride],
-                          std::memory_order_relaxed);
-    samples2_[slot].store(channel2[static_cast<std::size_t>(i) * stride],
-                          std::memory_order_relaxed);
+  // In at most two runs of slots, where the ring wraps.
+  const auto first = static_cast<uint32_t>(start & kSampleMask);
+  const uint32_t before = std::min(frames, kSampleCapacity - first);
+  for (const auto [slot, from, count] : {std::array<uint32_t, 3>{first, 0, before},
+                                         std::array<uint32_t, 3>{0, before, frames - before}}) {
+    std::atomic<int32_t>* const one = &samples1_[slot];
+    std::atomic<int32_t>* const two = &samples2_[slot];
+    const int32_t* const in1 = channel1 + static_cast<std::size_t>(from) * stride;
+    const int32_t* const in2 = channel2 + static_cast<std::size_t>(from) * stride;
+    for (uint32_t i = 0; i < count; ++i) {
+      one[i].store(in1[static_cast<std::size_t>(i) * stride], std::memory_order_relaxed);
+      two[i].store(in2[static_cast<std::size_t>(i) * stride], std::memory_order_relaxed);
+    }
   }
   published_.store(start + frames, std::memory_order_release);
+}
+
+void OutputTap::setSamplesWanted(bool wanted) noexcept {
+  if (wanted && !samplesWanted()) wantedFrom_ = published_.load(std::memory_order_acquire);
+  samplesWanted_.store(wanted, std::memory_order_relaxed);
 }
 
 uint64_t OutputTap::takeLevels(LevelTotals& channel1, LevelTotals& channel2) noexcept {
@@ -82,7 +96,7 @@ uint64_t OutputTap::copyLatest(int32_t* channel1, int32_t* channel2,
   // tries are plenty short of a reader that is hardly ever scheduled.
   for (int attempt = 0; attempt < 3; ++attempt) {
     const uint64_t end = published_.load(std::memory_order_acquire);
-    if (end < frames) return 0;
+    if (end < wantedFrom_ + frames) return 0;
     const uint64_t start = end - frames;
     for (uint32_t i = 0; i < frames; ++i) {
       const uint64_t slot = (start + i) & kSampleMask;

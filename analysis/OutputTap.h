@@ -15,6 +15,9 @@ namespace tonvale {
 // samples themselves, for the scope and the spectrum. Both rings are made with
 // the tap; writing only fills them: no allocation, no lock, no system call.
 //
+// The samples are copied only while a reader wants them (the scope and the
+// spectrum are open): the meter needs the levels alone.
+//
 // The levels go through a ring of block records that the writer never
 // overwrites: when the reader has fallen a whole ring behind, a block's record
 // is dropped (and counted) rather than the oldest unread one. The samples go
@@ -43,7 +46,12 @@ class OutputTap {
   void write(const int32_t* channel1, const int32_t* channel2, int32_t frames,
              uint32_t stride) noexcept TONVALE_NONBLOCKING;
 
-  // The reader's (main thread). Adds the levels of every block written since
+  // The reader's (main thread). Whether write() copies the samples too, from
+  // its next call on; off at first. A copy never reaches back before the
+  // samples were last switched on.
+  void setSamplesWanted(bool wanted) noexcept;
+  bool samplesWanted() const noexcept { return samplesWanted_.load(std::memory_order_relaxed); }
+  // Adds the levels of every block written since
   // the last call into the totals; returns how many blocks were recorded.
   uint64_t takeLevels(LevelTotals& channel1, LevelTotals& channel2) noexcept;
   // Blocks whose levels were dropped because the reader was a ring behind.
@@ -77,6 +85,8 @@ class OutputTap {
   // frames it copied were written over meanwhile.
   alignas(64) std::atomic<uint64_t> published_{0};
   std::atomic<uint64_t> claimed_{0};
+  std::atomic<bool> samplesWanted_{false};
+  uint64_t wantedFrom_ = 0;  // the reader's: where the samples were last switched on
 };
 
 }  // namespace tonvale

@@ -76,8 +76,10 @@ void OutputMonitor::stop() {
 void OutputMonitor::toggleAnalysisPanel() {
   if (panel_->isVisible()) {
     panel_->hide();
+    tap_.setSamplesWanted(false);
     return;
   }
+  tap_.setSamplesWanted(true);
   offerLengths(sampleRate_());
   panel_->show();
   panel_->raise();
@@ -108,7 +110,11 @@ void OutputMonitor::update(double now) {
   levels_.update(totals[0], totals[1], rate > 0.0 ? rate : 48000.0, now);
   meter_->setLevels(levels_.channel(0), levels_.channel(1));
   readouts_->refresh();
-  if (panel_->isVisible() && rate > 0.0) analyse(rate, now);
+  // The render thread copies the samples only while the scope and spectrum
+  // show (the window's own close button hides them too).
+  const bool shown = panel_->isVisible();
+  if (tap_.samplesWanted() != shown) tap_.setSamplesWanted(shown);
+  if (shown && rate > 0.0) analyse(rate, now);
 }
 
 void OutputMonitor::analyse(double rate, double now) {

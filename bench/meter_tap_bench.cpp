@@ -37,14 +37,17 @@ cli::SignalOptions signalsFor(Signals signals) {
   return options;
 }
 
-void BM_RenderCallback(benchmark::State& state, Signals signals, bool tapped) {
+// `tapped`: 0 no tap, 1 the levels alone (the meter), 2 the samples too (the
+// scope and spectrum open).
+void BM_RenderCallback(benchmark::State& state, Signals signals, int tapped) {
   const auto frames = static_cast<uint32_t>(state.range(0));
   cli::SignalRig rig(signalsFor(signals), kRate);
   OutputTap tap;
   OfflineBackend backend(frames);
   cli::CommandLineDevice output(backend, std::string(), kRate);
   output.device().addDataSource(&rig);
-  if (tapped) output.device().setOutputTap(&tap);
+  if (tapped > 0) output.device().setOutputTap(&tap);
+  tap.setSamplesWanted(tapped == 2);
   output.device().setIsRunning(true);
   LevelTotals levels[2];
   for (auto _ : state) {
@@ -54,23 +57,23 @@ void BM_RenderCallback(benchmark::State& state, Signals signals, bool tapped) {
     benchmark::DoNotOptimize(channel1);
     // The reader's share, so that every block is recorded as it would be
     // live rather than dropped from a full ring: one record a callback.
-    if (tapped) tap.takeLevels(levels[0], levels[1]);
+    if (tapped > 0) tap.takeLevels(levels[0], levels[1]);
   }
   bench::reportNanosecondsPer(state, "ns_per_frame", frames);
 }
-BENCHMARK_CAPTURE(BM_RenderCallback, sine_untapped, Signals::sine, false)
+BENCHMARK_CAPTURE(BM_RenderCallback, sine_untapped, Signals::sine, 0)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(BM_RenderCallback, sine_levels, Signals::sine, 1)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK_CAPTURE(BM_RenderCallback, sine_levels_and_samples, Signals::sine, 2)
     ->Arg(64)
     ->Arg(256)
     ->Arg(1024);
-BENCHMARK_CAPTURE(BM_RenderCallback, sine_tapped, Signals::sine, true)
-    ->Arg(64)
-    ->Arg(256)
+BENCHMARK_CAPTURE(BM_RenderCallback, everything_on_untapped, Signals::everythingOn, 0)->Arg(1024);
+BENCHMARK_CAPTURE(BM_RenderCallback, everything_on_levels, Signals::everythingOn, 1)->Arg(1024);
+BENCHMARK_CAPTURE(BM_RenderCallback, everything_on_levels_and_samples, Signals::everythingOn, 2)
     ->Arg(1024);
-BENCHMARK_CAPTURE(BM_RenderCallback, everything_on_untapped, Signals::everythingOn, false)
-    ->Arg(1024);
-BENCHMARK_CAPTURE(BM_RenderCallback, everything_on_tapped, Signals::everythingOn, true)->Arg(1024);
 
-// The tap's write alone, on a block of a sine.
+// The tap's write alone, on a block of a sine: the levels, and the samples
+// too (second argument 1).
 void BM_TapWrite(benchmark::State& state) {
   const auto frames = static_cast<int32_t>(state.range(0));
   std::vector<int32_t> one(static_cast<size_t>(frames));
@@ -80,6 +83,7 @@ void BM_TapWrite(benchmark::State& state) {
     two[static_cast<size_t>(i)] = -one[static_cast<size_t>(i)];
   }
   OutputTap tap;
+  tap.setSamplesWanted(state.range(1) != 0);
   LevelTotals levels[2];
   for (auto _ : state) {
     tap.write(one.data(), two.data(), frames, 1);
@@ -87,7 +91,7 @@ void BM_TapWrite(benchmark::State& state) {
   }
   bench::reportNanosecondsPer(state, "ns_per_frame", frames);
 }
-BENCHMARK(BM_TapWrite)->Arg(64)->Arg(1024);
+BENCHMARK(BM_TapWrite)->ArgsProduct({{64, 1024}, {0, 1}});
 
 // The main thread's spectrum of both channels: one picture's analysis.
 void BM_SpectrumAnalyse(benchmark::State& state) {

@@ -26,9 +26,11 @@ void FileLevels::add(const int32_t* channel1, const int32_t* channel2, uint32_t 
 std::string FileLevels::summary() const {
   std::string text = "levels:";
   for (int c = 0; c < 2; ++c) {
-    text += (c == 0 ? " channel 1 peak " : "; channel 2 peak ") +
-            dbfsNumberText(peakDbfs(totals_[c].peakValue(fullScale_)), 2) + " dBFS, RMS " +
-            dbfsNumberText(rmsDbfs(totals_[c].rmsValue(fullScale_)), 2) + " dBFS";
+    text += c == 0 ? " channel 1 peak " : "; channel 2 peak ";
+    text += dbfsNumberText(peakDbfs(totals_[c].peakValue(fullScale_)), 2);
+    text += " dBFS, RMS ";
+    text += dbfsNumberText(rmsDbfs(totals_[c].rmsValue(fullScale_)), 2);
+    text += " dBFS";
   }
   return text;
 }

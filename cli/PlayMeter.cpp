@@ -40,8 +40,12 @@ void PlayMeter::write(const std::string& text) const {
 std::string PlayMeter::line(const LevelTotals& channel1, const LevelTotals& channel2) {
   const auto peak = [](const LevelTotals& t) { return dbfsNumberText(peakDbfs(t.peakValue())); };
   const auto rms = [](const LevelTotals& t) { return dbfsNumberText(rmsDbfs(t.rmsValue())); };
-  std::string text = "peak " + peak(channel1) + " | " + peak(channel2) + "  RMS " + rms(channel1) +
-                     " | " + rms(channel2) + " dBFS";
+  std::string text = "peak ";
+  for (const std::string& part :
+       {peak(channel1), std::string(" | "), peak(channel2), std::string("  RMS "), rms(channel1),
+        std::string(" | "), rms(channel2), std::string(" dBFS")}) {
+    text += part;
+  }
   if (channel1.clipped() || channel2.clipped()) {
     text += "  CLIP";
     if (channel1.clipped()) text += " 1";
@@ -64,7 +68,10 @@ void PlayMeter::show() {
   lastShown_ = now;
   // The cursor goes back to the line's start, so that a message printed
   // meanwhile writes over the line rather than after it.
-  write("\r" + line(interval_[0], interval_[1]) + "\033[K\r");
+  std::string shown = "\r";
+  shown += line(interval_[0], interval_[1]);
+  shown += "\033[K\r";
+  write(shown);
   shown_ = true;
   interval_[0] = {};
   interval_[1] = {};

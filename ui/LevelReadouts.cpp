@@ -39,9 +39,11 @@ std::string channelFigures(const char* what, const double gains[2], double unit,
   std::string text = what;
   for (int c = 0; c < 2; ++c) {
     if (gains[c] <= 0.0) continue;
-    text += (c == 0 ? "  1: " : "   2: ") + dbfsNumberText(dbfs(gains[c] * unit));
+    text += c == 0 ? "  1: " : "   2: ";
+    text += dbfsNumberText(dbfs(gains[c] * unit));
   }
-  return text + " dBFS";
+  text += " dBFS";
+  return text;
 }
 
 // The random noise's RMS in the long run. A stretch of it would not do: the
@@ -107,7 +109,10 @@ LevelReadouts::UnitLevels LevelReadouts::measureNoise(Noise noise, int32_t filte
 std::string LevelReadouts::readoutText(const double gains[2], const UnitLevels& unit, bool rms) {
   if (!(gains[0] > 0.0 || gains[1] > 0.0) || unit.peak <= 0.0) return "silent";
   std::string text = channelFigures("peak", gains, unit.peak, peakDbfs);
-  if (rms) text += "\n" + channelFigures("RMS ", gains, unit.rms, rmsDbfs);
+  if (rms) {
+    text += '\n';
+    text += channelFigures("RMS ", gains, unit.rms, rmsDbfs);
+  }
   return text;
 }
 

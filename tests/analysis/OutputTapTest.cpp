@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "analysis/OutputTap.h"
@@ -22,6 +23,7 @@ void writeRamp(OutputTap& tap, int64_t& next, int32_t frames, uint32_t stride = 
 
 TEST(OutputTap, TheLatestFramesComeBackExactlyInTheirOrder) {
   OutputTap tap;
+  tap.setSamplesWanted(true);
   int64_t next = 0;
   std::vector<int32_t> one(5000);
   std::vector<int32_t> two(5000);
@@ -42,6 +44,31 @@ TEST(OutputTap, TheLatestFramesComeBackExactlyInTheirOrder) {
       << "longer than a copy may be";
 }
 
+// Unwanted, the samples are not written; wanted again, a copy never reaches
+// back across the gap to what was written before it.
+TEST(OutputTap, SamplesOnlyWhileWanted) {
+  OutputTap tap;
+  int64_t next = 0;
+  writeRamp(tap, next, 100);
+  EXPECT_EQ(tap.framesWritten(), 0U);
+  tap.setSamplesWanted(true);
+  writeRamp(tap, next, 100);
+  tap.setSamplesWanted(false);
+  writeRamp(tap, next, 100);
+  tap.setSamplesWanted(true);
+  writeRamp(tap, next, 60);
+  std::vector<int32_t> one(100);
+  std::vector<int32_t> two(100);
+  EXPECT_EQ(tap.copyLatest(one.data(), two.data(), 61), 0U) << "across the gap";
+  EXPECT_EQ(tap.copyLatest(one.data(), two.data(), 60), 160U);
+  EXPECT_EQ(one[0], 300);
+  EXPECT_EQ(one[59], 359);
+  LevelTotals levels;
+  LevelTotals other;
+  EXPECT_EQ(tap.takeLevels(levels, other), 4U) << "the levels, wanted or not";
+  EXPECT_EQ(levels.frames, 360U);
+}
+
 TEST(OutputTap, ABlockRecordPerWriteAndNoneOverwrittenWhenTheReaderFallsBehind) {
   OutputTap tap;
   int64_t next = 0;
@@ -60,6 +87,25 @@ TEST(OutputTap, ABlockRecordPerWriteAndNoneOverwrittenWhenTheReaderFallsBehind) 
   EXPECT_EQ(tap.takeLevels(later, two), 1U);
   EXPECT_EQ(later.peak, static_cast<uint32_t>(next - 1));
   EXPECT_EQ(tap.takeLevels(later, two), 0U);
+}
+
+// Both instruction sets give the same figures, to the bit, at every length
+// (the groups of eight and the frames after them).
+TEST(BlockLevels, EveryPathTheSame) {
+  if (!isAvailable(VectorPath::kAvx2)) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+  std::vector<int32_t> samples(1100);
+  for (int32_t& s : samples) s = any(random);
+  samples[17] = INT32_MIN;
+  for (const int32_t frames : {0, 1, 7, 8, 9, 63, 64, 1023, 1100}) {
+    const ChannelLevels baseline =
+        measureChannel(VectorPath::kBaseline, samples.data(), frames, 1);
+    const ChannelLevels avx2 = measureChannel(VectorPath::kAvx2, samples.data(), frames, 1);
+    EXPECT_EQ(baseline.peak, avx2.peak) << frames;
+    EXPECT_EQ(baseline.sumOfSquares, avx2.sumOfSquares) << frames;
+  }
+  EXPECT_EQ(measureChannel(VectorPath::kAvx2, samples.data(), 20, 1).peak, 2147483648U);
 }
 
 TEST(BlockLevels, PeaksAndSquaresOfEveryValue) {

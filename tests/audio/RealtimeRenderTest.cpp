@@ -212,6 +212,7 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
   MixSource source(generators.sources());
   // The meter's tap on the device, read meanwhile as the window reads it.
   OutputTap tap;
+  tap.setSamplesWanted(true);
   OfflineBackend backend(kLargestBlock);
   cli::CommandLineDevice output(backend, std::string(), kRate);
   output.device().addDataSource(&source);

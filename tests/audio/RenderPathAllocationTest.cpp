@@ -147,6 +147,7 @@ Counts renderEverythingOn(cli::NoiseOptions::Kind noise) {
   options.sweep.topFrequency = 20000.0;
   cli::SignalRig rig(options, 48000.0);
   OutputTap tap;
+  tap.setSamplesWanted(true);
   OfflineBackend backend(kFramesPerCallback);
   cli::CommandLineDevice output(backend, std::string(), 48000.0);
   output.device().addDataSource(&rig);
