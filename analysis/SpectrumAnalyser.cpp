@@ -76,7 +76,7 @@ void SpectrumAnalyser::setAveraging(Averaging averaging) {
 void SpectrumAnalyser::restartAverage() {
   for (int c = 0; c < 2; ++c) {
     power_[c].assign(static_cast<std::size_t>(binCount()), 0.0);
-    levels_[c].assign(static_cast<std::size_t>(binCount()), kSilence);
+    levelsStale_[c] = true;
   }
   analysed_ = false;
 }
@@ -108,10 +108,20 @@ void SpectrumAnalyser::analyse(const int32_t* channel1, const int32_t* channel2,
     for (int ch = 0; ch < 2; ++ch) {
       double& average = power_[ch][k];
       average += weight * (powers[ch] - average);
-      levels_[ch][k] = average > 0.0 ? static_cast<float>(10.0 * std::log10(average)) : kSilence;
     }
   }
+  levelsStale_[0] = levelsStale_[1] = true;
   analysed_ = true;
+}
+
+const std::vector<float>& SpectrumAnalyser::levels(int channel) const {
+  const int c = channel == 1 ? 1 : 0;
+  if (levelsStale_[c]) {
+    levels_[c].resize(power_[c].size());
+    std::transform(power_[c].begin(), power_[c].end(), levels_[c].begin(), dbfsOfPower);
+    levelsStale_[c] = false;
+  }
+  return levels_[c];
 }
 
 SpectrumAnalyser::Peak SpectrumAnalyser::strongest(int channel, double sampleRate,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -48,8 +49,14 @@ class SpectrumAnalyser {
 
   // Bins 0 to length / 2, bin k at k * rate / length Hz.
   int32_t binCount() const { return length_ / 2 + 1; }
-  // dBFS of each bin of channel 0 or 1.
-  const std::vector<float>& levels(int channel) const { return levels_[channel == 1 ? 1 : 0]; }
+  // Each bin's averaged power of channel 0 or 1, full scale 1.0: a sine of
+  // peak A at a bin's centre gives A squared there.
+  const std::vector<double>& powers(int channel) const { return power_[channel == 1 ? 1 : 0]; }
+  // The same in dBFS, worked out when first asked for after an analysis.
+  const std::vector<float>& levels(int channel) const;
+  static float dbfsOfPower(double power) {
+    return power > 0.0 ? static_cast<float>(10.0 * std::log10(power)) : kSilence;
+  }
 
   // The strongest component at or above `lowestHertz`: its frequency and level
   // between the bins, from the Hann window's own shape (the ratio of the two
@@ -71,7 +78,8 @@ class SpectrumAnalyser {
   double windowSum_ = 0.0;
   std::vector<float> inputRe_, inputIm_, outputRe_, outputIm_;
   std::vector<double> power_[2];
-  std::vector<float> levels_[2];
+  mutable std::vector<float> levels_[2];
+  mutable bool levelsStale_[2] = {true, true};
 };
 
 }  // namespace tonvale

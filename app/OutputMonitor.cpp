@@ -88,12 +88,14 @@ void OutputMonitor::toggleAnalysisPanel() {
 
 void OutputMonitor::setSpectrumLength(int32_t length) {
   spectrum_.setLength(length);
+  analysedUpTo_ = 0;   // a spectrum as soon as there are frames enough
   offeredRate_ = 0.0;  // offered again, showing the length in use
   offerLengths(sampleRate_());
 }
 
 void OutputMonitor::setSpectrumAveraging(SpectrumAnalyser::Averaging averaging) {
   spectrum_.setAveraging(averaging);
+  analysedUpTo_ = 0;
   panel_->averagingChoice()->setCurrentIndex(static_cast<int>(averaging));
 }
 
@@ -120,26 +122,38 @@ void OutputMonitor::update(double now) {
 void OutputMonitor::analyse(double rate, double now) {
   offerLengths(rate);
   const auto scopeFrames = static_cast<uint32_t>(std::lround(kScopeSeconds * rate));
-  const auto searchFrames =
-      static_cast<uint32_t>(std::lround((kScopeSeconds + kScopeSearchSeconds) * rate));
-  const uint32_t frames = std::min<uint32_t>(
-      OutputTap::kLongestCopy, std::max(searchFrames, static_cast<uint32_t>(spectrum_.length())));
-  const uint64_t end = tap_.copyLatest(copy1_.data(), copy2_.data(), frames);
-  // Nothing new (the output stands still, or has not played enough yet): the
-  // pictures stay as they are.
-  if (end == 0 || end == analysedUpTo_) return;
-  analysedUpTo_ = end;
-  const size_t searched = std::min<size_t>(searchFrames, frames);
-  const size_t offset = frames - searched;
-  panel_->scope().setTrace(
-      triggeredTrace(copy1_.data() + offset, copy2_.data() + offset, searched, scopeFrames), rate);
+  const auto searchFrames = std::min<uint32_t>(
+      OutputTap::kLongestCopy,
+      static_cast<uint32_t>(std::lround((kScopeSeconds + kScopeSearchSeconds) * rate)));
   const auto length = static_cast<uint32_t>(spectrum_.length());
-  if (length <= frames) {
-    spectrum_.analyse(copy1_.data() + (frames - length), copy2_.data() + (frames - length),
-                      lastAnalysis_ > 0.0 ? now - lastAnalysis_ : 0.0);
-    lastAnalysis_ = now;
-    panel_->spectrum().setSpectrum(spectrum_, rate);
+  const uint64_t written = tap_.framesWritten();
+  // Nothing new (the output stands still): the pictures stay as they are.
+  if (written == scopedUpTo_) return;
+  const bool spectrumDue =
+      length <= OutputTap::kLongestCopy &&
+      (analysedUpTo_ == 0 || written >= analysedUpTo_ + length / kSpectrumHopDivisor ||
+       written < analysedUpTo_);
+  const uint32_t frames = spectrumDue ? std::max(searchFrames, length) : searchFrames;
+  const uint64_t end = tap_.copyLatest(copy1_.data(), copy2_.data(), frames);
+  if (end == 0) {
+    // Not enough played yet for the spectrum: the scope alone, meanwhile.
+    if (!spectrumDue || tap_.copyLatest(copy1_.data(), copy2_.data(), searchFrames) == 0) return;
+    panel_->scope().setTrace(
+        triggeredTrace(copy1_.data(), copy2_.data(), searchFrames, scopeFrames), rate);
+    scopedUpTo_ = written;
+    return;
   }
+  scopedUpTo_ = end;
+  const size_t offset = frames - searchFrames;
+  panel_->scope().setTrace(
+      triggeredTrace(copy1_.data() + offset, copy2_.data() + offset, searchFrames, scopeFrames),
+      rate);
+  if (!spectrumDue) return;
+  analysedUpTo_ = end;
+  spectrum_.analyse(copy1_.data() + (frames - length), copy2_.data() + (frames - length),
+                    lastAnalysis_ > 0.0 ? now - lastAnalysis_ : 0.0);
+  lastAnalysis_ = now;
+  panel_->spectrum().setSpectrum(spectrum_, rate);
 }
 
 }  // namespace tonvale

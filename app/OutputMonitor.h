@@ -29,6 +29,10 @@ class OutputMonitor {
   // rising crossing of a signal down to 20 Hz.
   static constexpr double kScopeSeconds = 0.020;
   static constexpr double kScopeSearchSeconds = 0.050;
+  // A new spectrum once a sixteenth of its length has played since the last
+  // (at most one an update): a long transform spans over a second, and
+  // showing it anew 30 times a second would mostly show the same frames.
+  static constexpr int32_t kSpectrumHopDivisor = 16;
 
   // `sampleRate` gives the output's rate as it stands (0 while unknown). The
   // tap, the interface and its window outlive the monitor.
@@ -68,6 +72,7 @@ class OutputMonitor {
   std::unique_ptr<LevelReadouts> readouts_;
   std::vector<int32_t> copy1_;
   std::vector<int32_t> copy2_;
+  uint64_t scopedUpTo_ = 0;
   uint64_t analysedUpTo_ = 0;
   double lastAnalysis_ = 0.0;
   double offeredRate_ = 0.0;

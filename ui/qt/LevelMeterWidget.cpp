@@ -47,6 +47,14 @@ LevelMeterWidget::LevelMeterWidget(QWidget* parent) : QWidget(parent) {
 
 void LevelMeterWidget::setLevels(const OutputMeter::Channel& channel1,
                                  const OutputMeter::Channel& channel2) {
+  // Within a hundredth of a dB, where neither bar nor figure moves.
+  const auto close = [](double a, double b) { return a == b || std::fabs(a - b) < 0.01; };
+  const auto same = [&close](const OutputMeter::Channel& a, const OutputMeter::Channel& b) {
+    return close(a.peakDbfs, b.peakDbfs) && close(a.heldPeakDbfs, b.heldPeakDbfs) &&
+           close(a.rmsDbfs, b.rmsDbfs) && a.clipping == b.clipping;
+  };
+  // Silence, or a steady signal, draws nothing anew.
+  if (same(channel1, channels_[0]) && same(channel2, channels_[1])) return;
   channels_[0] = channel1;
   channels_[1] = channel2;
   update();

@@ -1,7 +1,7 @@
 #include "ui/qt/ScopeWidget.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -26,11 +26,16 @@ double scaleFor(double peak) {
   return scale;
 }
 
+QRectF plotArea(const QRect& whole) {
+  return QRectF(whole).adjusted(8, 20, -8, -8);
+}
+
 }  // namespace
 
 ScopeWidget::ScopeWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("scope"));
   setMinimumSize(240, 120);
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ScopeWidget::setTrace(ScopeTrace trace, double sampleRate) {
@@ -44,10 +49,12 @@ void ScopeWidget::setTrace(ScopeTrace trace, double sampleRate) {
   update();
 }
 
-void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), kBackground);
-  const QRectF plot = QRectF(rect()).adjusted(8, 20, -8, -8);
+void ScopeWidget::paintGrid() {
+  grid_ = QPixmap(size() * devicePixelRatioF());
+  grid_.setDevicePixelRatio(devicePixelRatioF());
+  grid_.fill(kBackground);
+  QPainter painter(&grid_);
+  const QRectF plot = plotArea(rect());
   painter.setPen(kGrid);
   for (int i = 0; i <= 10; ++i) {
     const double x = plot.left() + plot.width() * i / 10.0;
@@ -57,6 +64,14 @@ void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
     const double y = plot.top() + plot.height() * i / 4.0;
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
   }
+}
+
+void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
+  // The grid changes only with the size: drawn once, then copied.
+  if (grid_.isNull() || grid_.deviceIndependentSize() != QSizeF(size())) paintGrid();
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, grid_);
+  const QRectF plot = plotArea(rect());
   // Frames drawn: the trace's length less the frame before the crossing.
   const size_t count = trace_.channel1.size();
   const double frames = static_cast<double>(trace_.triggered ? count - 1 : count);
@@ -71,7 +86,6 @@ void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
                             : trace_.triggered ? QStringLiteral("; triggered on channel 1 rising")
                                                : QStringLiteral("; free-running")));
   if (count < 2 || frames <= 0.0) return;
-  painter.setRenderHint(QPainter::Antialiasing);
   const double xPerFrame = plot.width() / frames;
   const double yPerUnit = plot.height() / 2.0 / fullHeight_;
   const double middle = plot.center().y();
@@ -79,20 +93,18 @@ void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
   // after it.
   const double start = trace_.triggered ? trace_.startOffset : 0.0;
   painter.setClipRect(plot);
+  painter.setRenderHint(QPainter::Antialiasing);
+  points_.resize(count);
   for (int c = 1; c >= 0; --c) {
     const std::vector<float>& values = c == 0 ? trace_.channel1 : trace_.channel2;
-    QPainterPath path;
     for (size_t i = 0; i < values.size(); ++i) {
-      const QPointF point(plot.left() + (static_cast<double>(i) - start) * xPerFrame,
-                          middle - values[i] * yPerUnit);
-      if (i == 0) {
-        path.moveTo(point);
-      } else {
-        path.lineTo(point);
-      }
+      points_[i] = QPointF(plot.left() + (static_cast<double>(i) - start) * xPerFrame,
+                           middle - values[i] * yPerUnit);
     }
-    painter.setPen(QPen(kChannelColours[c], 1.5));
-    painter.drawPath(path);
+    // A one-pixel pen: the raster engine's fast path for lines.
+    QPen pen(kChannelColours[c], 0.0);
+    painter.setPen(pen);
+    painter.drawPolyline(points_.data(), static_cast<int>(values.size()));
   }
 }
 

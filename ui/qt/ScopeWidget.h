@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPixmap>
+#include <QPointF>
 #include <QWidget>
+#include <vector>
 
 #include "analysis/ScopeTrace.h"
 
@@ -25,7 +28,11 @@ class ScopeWidget final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintGrid();
+
   ScopeTrace trace_;
+  QPixmap grid_;
+  std::vector<QPointF> points_;
   double sampleRate_ = 48000.0;
   double fullHeight_ = 1.0;
 };

@@ -1,7 +1,6 @@
 #include "ui/qt/SpectrumWidget.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -20,18 +19,23 @@ QString hertzLabel(double hertz) {
   return QString::number(hertz, 'g', 3);
 }
 
+QRectF plotArea(const QRect& whole) {
+  return QRectF(whole).adjusted(40, 40, -10, -20);
+}
+
 }  // namespace
 
 SpectrumWidget::SpectrumWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("spectrum"));
   setMinimumSize(240, 160);
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SpectrumWidget::setSpectrum(const SpectrumAnalyser& analyser, double sampleRate) {
   sampleRate_ = sampleRate;
   length_ = analyser.length();
   for (int c = 0; c < 2; ++c) {
-    levels_[c] = analyser.levels(c);
+    powers_[c] = analyser.powers(c);
     peaks_[c] = analyser.strongest(c, sampleRate, kLowestHertz);
   }
   update();
@@ -39,7 +43,7 @@ void SpectrumWidget::setSpectrum(const SpectrumAnalyser& analyser, double sample
 
 void SpectrumWidget::clear() {
   for (int c = 0; c < 2; ++c) {
-    levels_[c].clear();
+    powers_[c].clear();
     peaks_[c] = {};
   }
   update();
@@ -59,24 +63,33 @@ QString SpectrumWidget::readoutText() const {
   return text.isEmpty() ? QString() : QStringLiteral("strongest  ") + text;
 }
 
-void SpectrumWidget::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), kBackground);
-  const QRectF plot = QRectF(rect()).adjusted(40, 40, -10, -20);
-  const double top = sampleRate_ / 2.0;
+double SpectrumWidget::xOf(double hertz) const {
+  const QRectF plot = plotArea(rect());
   const double logLow = std::log10(kLowestHertz);
-  const double logSpan = std::log10(top) - logLow;
-  const auto xOf = [&](double hertz) {
-    return plot.left() + plot.width() * (std::log10(hertz) - logLow) / logSpan;
-  };
-  const auto yOf = [&](double dbfs) {
-    const double clamped = std::clamp(dbfs, kBottomDbfs, kTopDbfs);
-    return plot.top() + plot.height() * (kTopDbfs - clamped) / (kTopDbfs - kBottomDbfs);
-  };
-  // Decades and their multiples; 20 dB steps.
+  const double logSpan = std::log10(sampleRate_ / 2.0) - logLow;
+  return plot.left() + plot.width() * (std::log10(hertz) - logLow) / logSpan;
+}
+
+double SpectrumWidget::yOf(double dbfs) const {
+  const QRectF plot = plotArea(rect());
+  const double clamped = std::clamp(dbfs, kBottomDbfs, kTopDbfs);
+  return plot.top() + plot.height() * (kTopDbfs - clamped) / (kTopDbfs - kBottomDbfs);
+}
+
+void SpectrumWidget::prepare() {
+  const QRectF plot = plotArea(rect());
+  preparedSize_ = size();
+  preparedRate_ = sampleRate_;
+  preparedLength_ = length_;
+  // The grid: decades and their multiples, 20 dB steps.
+  grid_ = QPixmap(size() * devicePixelRatioF());
+  grid_.setDevicePixelRatio(devicePixelRatioF());
+  grid_.fill(kBackground);
+  QPainter painter(&grid_);
   QFont small = font();
   small.setPointSizeF(std::max(7.0, font().pointSizeF() - 1.5));
   painter.setFont(small);
+  const double top = sampleRate_ / 2.0;
   for (double decade = 10.0; decade < top; decade *= 10.0) {
     for (int multiple = 1; multiple < 10; ++multiple) {
       const double hertz = decade * multiple;
@@ -99,8 +112,33 @@ void SpectrumWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawText(QRectF(0, y - 8, plot.left() - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                      QString::number(dbfs, 'f', 0));
   }
+  // Where each bin falls: bins from 10 Hz up, one point per bin where bins lie
+  // farther apart than a pixel, one per pixel column (the highest of its
+  // bins) where they crowd.
+  columns_.clear();
+  if (length_ <= 0) return;
+  const double spacing = sampleRate_ / length_;
+  const auto first = static_cast<int32_t>(std::ceil(kLowestHertz / spacing));
+  for (int32_t k = std::max(1, first); k <= length_ / 2; ++k) {
+    const double x = xOf(k * spacing);
+    const auto column = static_cast<int>(std::floor(x));
+    if (columns_.empty() || columns_.back().column != column) {
+      columns_.push_back(Column{column, x, k, k + 1});
+    } else {
+      columns_.back().lastBin = k + 1;
+    }
+  }
+}
+
+void SpectrumWidget::paintEvent(QPaintEvent* /*event*/) {
+  if (grid_.isNull() || preparedSize_ != size() || preparedRate_ != sampleRate_ ||
+      preparedLength_ != length_) {
+    prepare();
+  }
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, grid_);
+  const QRectF plot = plotArea(rect());
   painter.setPen(QColor(200, 200, 200));
-  painter.setFont(font());
   painter.drawText(QRectF(plot.left(), 2, plot.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("dBFS per bin, %1 points (%2 Hz a bin), Hann window")
                        .arg(length_)
@@ -110,44 +148,21 @@ void SpectrumWidget::paintEvent(QPaintEvent* /*event*/) {
   if (length_ <= 0) return;
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setClipRect(plot);
-  const double spacing = sampleRate_ / length_;
+  points_.resize(columns_.size());
   for (int c = 1; c >= 0; --c) {
-    const std::vector<float>& levels = levels_[c];
-    if (levels.empty()) continue;
-    // One point per bin where bins lie farther apart than a pixel, one per
-    // pixel column (the highest of its bins) where they crowd.
-    QPainterPath path;
-    bool started = false;
-    int column = -1;
-    double columnLevel = kBottomDbfs;
-    double columnX = 0.0;
-    const auto addPoint = [&] {
-      const QPointF point(columnX, yOf(columnLevel));
-      if (started) {
-        path.lineTo(point);
-      } else {
-        path.moveTo(point);
-        started = true;
-      }
-    };
-    for (size_t k = 1; k < levels.size(); ++k) {
-      const double hertz = static_cast<double>(k) * spacing;
-      if (hertz < kLowestHertz) continue;
-      const double x = xOf(hertz);
-      const auto at = static_cast<int>(std::floor(x));
-      const double level = std::isfinite(levels[k]) ? levels[k] : kBottomDbfs;
-      if (at != column) {
-        if (column >= 0) addPoint();
-        column = at;
-        columnLevel = level;
-        columnX = x;
-      } else {
-        columnLevel = std::max(columnLevel, level);
-      }
+    const std::vector<double>& powers = powers_[c];
+    if (powers.size() != static_cast<size_t>(length_ / 2 + 1)) continue;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      const Column& column = columns_[i];
+      // The highest power of the column's bins, and only its level worked out.
+      const double highest =
+          *std::max_element(powers.begin() + column.firstBin, powers.begin() + column.lastBin);
+      const float level = SpectrumAnalyser::dbfsOfPower(highest);
+      points_[i] = QPointF(column.x, yOf(std::isfinite(level) ? level : kBottomDbfs));
     }
-    if (column >= 0) addPoint();
-    painter.setPen(QPen(kChannelColours[c], 1.2));
-    painter.drawPath(path);
+    // A one-pixel pen: the raster engine's fast path for lines.
+    painter.setPen(QPen(kChannelColours[c], 0.0));
+    painter.drawPolyline(points_.data(), static_cast<int>(points_.size()));
   }
 }
 

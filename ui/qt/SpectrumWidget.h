@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPixmap>
+#include <QPointF>
 #include <QWidget>
 #include <vector>
 
@@ -19,7 +21,7 @@ class SpectrumWidget final : public QWidget {
 
   explicit SpectrumWidget(QWidget* parent = nullptr);
 
-  // A copy of the analyser's levels, its peaks and the settings they came from.
+  // A copy of the analyser's powers, its peaks and the settings they came from.
   void setSpectrum(const SpectrumAnalyser& analyser, double sampleRate);
   void clear();
   // The strongest components as shown, per channel.
@@ -33,10 +35,28 @@ class SpectrumWidget final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  std::vector<float> levels_[2];
+  // Bins firstBin to lastBin - 1 fall in one pixel column, drawn at x.
+  struct Column {
+    int column;
+    double x;
+    int32_t firstBin;
+    int32_t lastBin;
+  };
+  double xOf(double hertz) const;
+  double yOf(double dbfs) const;
+  // The grid and the bins' columns, for the size, rate and length in use.
+  void prepare();
+
+  std::vector<double> powers_[2];
   SpectrumAnalyser::Peak peaks_[2];
   double sampleRate_ = 48000.0;
   int32_t length_ = 0;
+  QPixmap grid_;
+  QSize preparedSize_;
+  double preparedRate_ = 0.0;
+  int32_t preparedLength_ = -1;
+  std::vector<Column> columns_;
+  std::vector<QPointF> points_;
 };
 
 }  // namespace tonvale
