@@ -52,9 +52,10 @@ void OutputTap::write(const int32_t* channel1, const int32_t* channel2, int32_t 
 void OutputTap::writeSamples(const int32_t* channel1, const int32_t* channel2, uint32_t frames,
                              uint32_t stride) noexcept {
   const uint64_t start = published_.load(std::memory_order_relaxed);
+  // Each sample is stored with release, so a reader that loads one of them
+  // sees this claim too (a fence would say it once, but ThreadSanitizer
+  // follows no fences). On x86 either is a plain store.
   claimed_.store(start + frames, std::memory_order_relaxed);
-  // The claim is seen by any reader that sees one of the samples below.
-  std::atomic_thread_fence(std::memory_order_release);
   // In at most two runs of slots, where the ring wraps.
   const auto first = static_cast<uint32_t>(start & kSampleMask);
   const uint32_t before = std::min(frames, kSampleCapacity - first);
@@ -65,8 +66,8 @@ void OutputTap::writeSamples(const int32_t* channel1, const int32_t* channel2, u
     const int32_t* const in1 = channel1 + static_cast<std::size_t>(from) * stride;
     const int32_t* const in2 = channel2 + static_cast<std::size_t>(from) * stride;
     for (uint32_t i = 0; i < count; ++i) {
-      one[i].store(in1[static_cast<std::size_t>(i) * stride], std::memory_order_relaxed);
-      two[i].store(in2[static_cast<std::size_t>(i) * stride], std::memory_order_relaxed);
+      one[i].store(in1[static_cast<std::size_t>(i) * stride], std::memory_order_release);
+      two[i].store(in2[static_cast<std::size_t>(i) * stride], std::memory_order_release);
     }
   }
   published_.store(start + frames, std::memory_order_release);
@@ -100,12 +101,12 @@ uint64_t OutputTap::copyLatest(int32_t* channel1, int32_t* channel2,
     const uint64_t start = end - frames;
     for (uint32_t i = 0; i < frames; ++i) {
       const uint64_t slot = (start + i) & kSampleMask;
-      channel1[i] = samples1_[slot].load(std::memory_order_relaxed);
-      channel2[i] = samples2_[slot].load(std::memory_order_relaxed);
+      channel1[i] = samples1_[slot].load(std::memory_order_acquire);
+      channel2[i] = samples2_[slot].load(std::memory_order_acquire);
     }
     // Any sample read above that the writer had written over carries its
-    // claim with it: the copy stands if no claim reaches into it.
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // claim with it (loaded with acquire, it was stored with release after
+    // the claim): the copy stands if no claim reaches into it.
     if (claimed_.load(std::memory_order_relaxed) <= start + kSampleCapacity) return end;
   }
   return 0;
