@@ -30,6 +30,10 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
   window.setOnChooseOutput([this] { chooseOutput(); });
+  window.setOnFadeToggled([this](bool on) { setFadeMilliseconds(on ? kFadeMilliseconds : 0); });
+  const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
+  window.setFadeChecked(fade > 0);
+  applyFade(fade > 0 ? fade : 0);
   window.setOnDismissNotices([this] {
     recentClips_.dismiss();
     recentUnderflows_.dismiss();
@@ -43,6 +47,21 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
   QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+}
+
+void DesktopApp::applyFade(int32_t milliseconds) {
+  for (ZEKchGenViewController* screen :
+       {static_cast<ZEKchGenViewController*>(&interface_->perSigViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->noiseViewController()),
+        static_cast<ZEKchGenViewController*>(&interface_->sweepViewController())}) {
+    screen->generator()->setFadeSeconds(milliseconds * 0.001);
+  }
+}
+
+void DesktopApp::setFadeMilliseconds(int32_t milliseconds) {
+  applyFade(milliseconds);
+  userDefaults_.setInteger(milliseconds, kFadeMillisecondsKey);
+  userDefaults_.synchronize();
 }
 
 DesktopApp::~DesktopApp() {
@@ -68,6 +87,7 @@ void DesktopApp::terminate() {
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
   interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().setOnFadeToggled(nullptr);
   interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
   controller_.reset();
@@ -81,8 +101,9 @@ OutputStatus DesktopApp::outputStatus() const {
   status.saveProblem = userDefaults_.saveProblem();
   if (portAudio_ != nullptr) {
     if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
-      status.output = OutputStatus::InUse{inUse->name, inUse->hostApi, inUse->sampleRate,
-                                          inUse->framesPerBuffer, inUse->channels};
+      status.output = OutputStatus::InUse{inUse->name,       inUse->hostApi,
+                                          inUse->sampleRate, inUse->framesPerBuffer,
+                                          inUse->channels,   inUse->latencySeconds};
     }
     status.paused = portAudio_->outputPaused();
     status.underflows = portAudio_->underflows();
@@ -176,7 +197,9 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
     std::fputs("tonvale: the window is open already and was brought to the front\n", stderr);
     return 0;
   }
-  SettingsStore userDefaults(settingsPath);
+  SettingsStore::Options exclusive;
+  exclusive.exclusive = true;
+  SettingsStore userDefaults(settingsPath, exclusive);
   PortAudioBackend backend;
   int status = 0;
   {

@@ -33,6 +33,10 @@ class DesktopApp {
   // sweep's end) and refreshes the status line.
   static constexpr int kQueueMilliseconds = 20;
   static constexpr int kStatusMilliseconds = 250;
+  // The Output menu's fades: their length in ms, kept under this key (0, the
+  // default, is off).
+  static constexpr const char* kFadeMillisecondsKey = "TonvaleFadeMilliseconds";
+  static constexpr int32_t kFadeMilliseconds = 10;
 
   // `portAudio` is the backend when it is the sound card's, for the status
   // line and the list of outputs; null otherwise. Both outlive the app.
@@ -67,8 +71,12 @@ class DesktopApp {
   OutputDialog* outputDialog() const { return dialog_; }
   // Keeps the choice and restarts the device on it, as after a route change.
   void applyOutputChoice(const OutputChoice& choice);
+  // Every screen's generator fades over `milliseconds` (0: none); kept.
+  void setFadeMilliseconds(int32_t milliseconds);
 
  private:
+  void applyFade(int32_t milliseconds);
+
   AudioBackend& backend_;
   PortAudioBackend* portAudio_;
   SettingsStore& userDefaults_;

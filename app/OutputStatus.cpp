@@ -23,6 +23,10 @@ std::string statusLine(const OutputStatus& status) {
     line += kSeparator;
     line += rate;
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
+    if (status.output->latencySeconds > 0.0) {
+      line += kSeparator + std::to_string(std::lround(status.output->latencySeconds * 1000.0)) +
+              " ms latency";
+    }
     if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
   } else {
     line = "No output";

@@ -14,7 +14,8 @@ struct OutputStatus {
     std::string hostApi;
     double sampleRate = 0.0;
     uint32_t framesPerBuffer = 0;
-    int channels = 2;  // 1: the output has one channel and plays channel 1
+    int channels = 2;             // 1: the output has one channel and plays channel 1
+    double latencySeconds = 0.0;  // as the sound system reports it; 0: not known
   };
   std::optional<InUse> output;  // none while no stream is open
   bool running = false;
@@ -26,7 +27,8 @@ struct OutputStatus {
   std::string saveProblem;      // why the settings cannot be saved now
 };
 
-// "pulse (ALSA) · 48000 Hz · 1024 frames · running"; "No output · audio stopped".
+// "pulse (ALSA) · 48000 Hz · 1024 frames · 43 ms latency · running"; "No output ·
+// audio stopped".
 std::string statusLine(const OutputStatus& status);
 // One line per thing the user must know, empty when all is well.
 std::string statusNotices(const OutputStatus& status);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "cli/Messages.h"
 #include "cli/NearestName.h"
 #include "cli/UsageError.h"
 
@@ -67,13 +68,15 @@ std::vector<const CLI::Option*> positionals(const CLI::App& command) {
   const std::string nearest = nearestName(name, optionNames(command));
   const bool fileLike = name.find_first_of("./") != std::string::npos;
   if (!nearest.empty() && !fileLike) {
-    throw UsageError(name + ": no such option; did you mean " + nearest + "?");
+    throw UsageError(echoed(name) + ": no such option; did you mean " + nearest + "?");
   }
   if (!positionals(command).empty() && word[1] != '-') {
-    throw UsageError(word + ": no such option; a FILE whose name begins with - is given as ./" +
-                     word + ", or after -- (" + usage(command) + " -- " + word + ")");
+    const std::string shown = echoed(word);
+    throw UsageError(shown + ": no such option; a FILE whose name begins with - is given as ./" +
+                     shown + ", or after -- (" + usage(command) + " -- " + shown + ")");
   }
-  throw UsageError(name + ": no such option; " + usage(command) + " --help lists the options");
+  throw UsageError(echoed(name) + ": no such option; " + usage(command) +
+                   " --help lists the options");
 }
 
 }  // namespace
@@ -132,6 +135,14 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
         message += ", as " + name;
         throw UsageError(message += " " + option->get_type_name());
       }
+      // An empty value would read as the option left out (the default
+      // output for --device ""), which is not what was typed.
+      if (!inlineValue && words[i + 1].empty()) {
+        std::string message = name;
+        message += ": the value is empty; it takes " + option->get_type_name();
+        message += ", as " + name + " " + option->get_type_name();
+        throw UsageError(message += ", or leave the option out for its default");
+      }
       if (!inlineValue) ++i;
     }
     if (given.emplace(option, name).second) order.push_back(option);
@@ -160,12 +171,12 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
     }
   }
   if (files.size() > capacity) {
-    const std::string& extra = files[capacity];
+    const std::string extra = echoed(files[capacity]);
     if (capacity == 0) {
       throw UsageError(extra + ": unexpected argument; " + usage(command) + " takes options only");
     }
     throw UsageError(extra + ": unexpected argument; " + usage(command) + " takes one " +
-                     fileNames + " (here " + files.front() + ") and one value per option");
+                     fileNames + " (here " + echoed(files.front()) + ") and one value per option");
   }
   return false;
 }

@@ -11,8 +11,10 @@
 
 #include "base/SampleFormatConversion.h"
 #include "cli/DescriptorOutput.h"
+#include "cli/Messages.h"
 #include "cli/TargetFile.h"
 #include "cli/UsageError.h"
+#include "cli/ValueParsing.h"
 #include "cli/WavHeader.h"
 
 namespace tonvale::cli {
@@ -65,7 +67,7 @@ FileType fileTypeForPath(const std::string& path) {
   if (extension == ".wav") return FileType::Wav;
   if (extension == ".flac") return FileType::Flac;
   if (extension == ".aiff" || extension == ".aif") return FileType::Aiff;
-  throw UsageError("FILE: '" + path +
+  throw UsageError("FILE: '" + echoed(path) +
                    "' has no known type; use a name ending in .wav, .flac or .aiff, or - for "
                    "raw samples on standard output");
 }
@@ -81,7 +83,7 @@ SampleFormat sampleFormatFor(FileType type, const std::string& name) {
   else if (name == "pcm32")
     format = SampleFormat::Pcm32;
   else if (!name.empty()) {
-    throw UsageError("--format: '" + name + "' is not accepted; one of float, pcm16, pcm24, pcm32");
+    refuseValue("--format", name, "one of float, pcm16, pcm24, pcm32");
   }
   if (type == FileType::Flac && (format == SampleFormat::Float || format == SampleFormat::Pcm32)) {
     throw UsageError("--format: FLAC holds no " + std::string(sampleFormatName(format)) +
@@ -126,7 +128,7 @@ FileType targetType(const std::string& path, const std::string& typeName) {
   else if (typeName == "aiff")
     asked = FileType::Aiff;
   else if (!typeName.empty() && typeName != "raw")
-    throw UsageError("--type: '" + typeName + "' is not accepted; one of raw, wav, flac, aiff");
+    refuseValue("--type", typeName, "one of raw, wav, flac, aiff");
   if (path == "-") {
     if (asked == FileType::Flac || asked == FileType::Aiff) {
       throw UsageError("--type: " + typeName +
@@ -141,7 +143,7 @@ FileType targetType(const std::string& path, const std::string& typeName) {
         ".aiff)");
   }
   if (!typeName.empty() && asked != byName) {
-    throw UsageError("--type: " + typeName + " disagrees with the name " + path +
+    throw UsageError("--type: " + typeName + " disagrees with the name " + echoed(path) +
                      "; a FILE takes the type of its extension, so leave --type out");
   }
   return byName;

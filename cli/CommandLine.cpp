@@ -7,6 +7,7 @@
 
 #include "cli/ArgumentCheck.h"
 #include "cli/DevicesCommand.h"
+#include "cli/Messages.h"
 #include "cli/NearestName.h"
 #include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
@@ -38,17 +39,18 @@ std::string topLevelHelp(CLI::App& app) {
 }
 
 // The first word is not a subcommand: say what it is and where to look.
-[[noreturn]] void refuseFirstWord(CLI::App& app, const std::string& word) {
+[[noreturn]] void refuseFirstWord(CLI::App& app, const std::string& typed) {
+  const std::string word = echoed(typed);
   std::vector<std::string> names;
   for (CLI::App* command : subcommands(app)) names.push_back(command->get_name());
-  if (word == "help") {
+  if (typed == "help") {
     throw UsageError("help: no such subcommand; the help is tonvale --help, and tonvale " +
                      names.front() + " --help for the options of " + names.front());
   }
-  if (word.size() > 1 && word[0] == '-') {
+  if (typed.size() > 1 && typed[0] == '-') {
     for (CLI::App* command : subcommands(app)) {
       for (const std::string& option : optionNames(*command)) {
-        if (option == word.substr(0, word.find('='))) {
+        if (option == typed.substr(0, typed.find('='))) {
           std::string message = word;
           message += ": options follow the subcommand, as in tonvale " + command->get_name();
           message += " ... " + word;
@@ -56,12 +58,12 @@ std::string topLevelHelp(CLI::App& app) {
         }
       }
     }
-    const std::string nearest = nearestName(word, {"--help", "-h", "--version", "-V"});
+    const std::string nearest = nearestName(typed, {"--help", "-h", "--version", "-V"});
     throw UsageError(word + ": no such option; " +
                      (nearest.empty() ? "tonvale --help lists the subcommands and options"
                                       : "did you mean " + nearest + "?"));
   }
-  const std::string nearest = nearestName(word, names);
+  const std::string nearest = nearestName(typed, names);
   throw UsageError(word + ": no such subcommand; " +
                    (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
                    "tonvale --help lists them");
@@ -107,7 +109,7 @@ int runCommandLine(int argc, char** argv) {
     // still keeps to one line of our own.
     if (error.get_exit_code() == 0) return 0;
     std::fprintf(stderr, "tonvale: %s: the arguments cannot be read; tonvale --help\n",
-                 words.empty() ? "tonvale" : words.front().c_str());
+                 words.empty() ? "tonvale" : echoed(words.front()).c_str());
     return 2;
   } catch (const UsageError& error) {
     std::fprintf(stderr, "tonvale: %s\n", error.what());

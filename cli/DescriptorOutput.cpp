@@ -34,6 +34,9 @@ bool DescriptorOutput::write(const unsigned char* bytes, size_t count, size_t un
     }
     const ssize_t done = ::write(fd_, bytes, std::min(count, largest));
     if (done < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A reader that went away sends SIGPIPE with the error, a stop like any
+    // other (unless the process ignores it, when the error is the news).
+    if (done < 0 && errno == EPIPE && stopRequested()) return false;
     if (done <= 0) fail(done < 0 ? errno : EIO);
     bytes += done;
     count -= static_cast<size_t>(done);

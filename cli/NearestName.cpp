@@ -38,6 +38,11 @@ std::string nearestName(const std::string& typed, const std::vector<std::string>
   std::string nearest;
   size_t best = allowed + 1;
   for (const std::string& name : names) {
+    // Lengths further apart than the edits allowed need no table (a word of
+    // 100 000 letters would take a large one for each name).
+    const size_t apart =
+        typed.size() > name.size() ? typed.size() - name.size() : name.size() - typed.size();
+    if (apart > allowed) continue;
     const size_t distance = editDistance(typed, name);
     if (distance < best) {
       best = distance;

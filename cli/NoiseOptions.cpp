@@ -18,7 +18,7 @@ int32_t parsePsRandLength(const std::string& option, const std::string& text) {
     if (text == std::to_string(length)) return length;
     accepted += (length == kPsRandLengths.front() ? " " : ", ") + std::to_string(length);
   }
-  throw UsageError(option + ": '" + text + "' is not accepted; " + accepted);
+  refuseValue(option, text, accepted);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/PeriodicOptions.h"
 
+#include <utility>
+
 #include "cli/ValueParsing.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
@@ -20,9 +22,15 @@ void addOneSignalOptions(CLI::App& command, const std::string& letter,
                                  {"saw", ZEBPeriodicSignal::kSawtooth}});
       },
       "WAVE", "Switch signal " + name + " on: sine, rect, triangle or saw");
-  addParsedOption(command, prefix + "-freq", signal.frequency, parseFrequency, "HZ",
-                  "Frequency of " + name + " in Hz, as 1000, 1k or 2.5kHz, up to half the rate " +
-                      "(default 1000)");
+  addParsedOption(
+      command, prefix + "-freq", signal.frequency,
+      [&signal](const std::string& option, const std::string& text) {
+        signal.frequencyGiven = true;
+        return parseFrequency(option, text);
+      },
+      "HZ",
+      "Frequency of " + name + " in Hz, as 1000, 1k or 2.5kHz, up to half the rate " +
+          "(default 1000)");
   addParsedOption(command, prefix + "-level", signal.level, parseLevel, "LEVEL",
                   "Level of " + name +
                       ": percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), up to 1000 "
@@ -59,8 +67,11 @@ std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& optio
   if (options.a.waveform < 0 && options.b.waveform < 0) return nullptr;
   // Only a signal that is on must fit the rate: B's unused default of 1000 Hz
   // must not refuse a render of A alone at 1500 Hz.
-  if (options.a.waveform >= 0) checkFrequency("--a-freq", options.a.frequency, sampleRate);
-  if (options.b.waveform >= 0) checkFrequency("--b-freq", options.b.frequency, sampleRate);
+  for (const auto& [name, signal] : {std::pair{"--a-freq", &options.a}, {"--b-freq", &options.b}}) {
+    if (signal->waveform >= 0) {
+      checkFrequency(name, signal->frequency, sampleRate, signal->frequencyGiven);
+    }
+  }
   auto generator = makeGenerator<ZEBPeriodicSignal>();
   generator->setSamplePeriod(1.0 / sampleRate);
   const PeriodicSignalOptions& a = options.a;

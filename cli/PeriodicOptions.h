@@ -11,6 +11,7 @@ namespace tonvale::cli {
 struct PeriodicSignalOptions {
   int waveform = -1;  // -1 off, else 0 sine, 1 rectangle, 2 triangle, 3 sawtooth
   double frequency = 1000.0;
+  bool frequencyGiven = false;  // false: the default, which a message must not blame on the user
   double level = 0.1;
   double pan = 0.0;
   double dutyCycle = 0.5;

@@ -13,6 +13,7 @@
 #include "audio/backend/PortAudioBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
+#include "cli/ChannelsOption.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
 #include "cli/PlayMeter.h"
@@ -56,6 +57,21 @@ class TimedSource : public AudioDataSource {
   std::atomic<bool> finished_{false};
 };
 
+// Where the two channels play, unless on the output's first two.
+std::string describeRouting(const OutputInUse& output) {
+  const ChannelRouting& routing = output.routing;
+  if (routing.isDefault()) return "";
+  if (output.channels == 1 && routing.channel2 == ChannelRouting::kNoChannel &&
+      routing.channel1 == 1) {
+    return ", channel 1 only (the output has one channel)";
+  }
+  const auto place = [](int channel) {
+    return channel == ChannelRouting::kNoChannel ? std::string("not played")
+                                                 : "on output channel " + std::to_string(channel);
+  };
+  return ", channel 1 " + place(routing.channel1) + ", channel 2 " + place(routing.channel2);
+}
+
 // The output `choice` names, by index or by name, as the session's preferred
 // device; throws RuntimeFailure when there is none.
 std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
@@ -69,7 +85,7 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
       return device.name;
     }
   }
-  throw RuntimeFailure("--device: there is no audio output '" + choice +
+  throw RuntimeFailure("--device: there is no audio output '" + echoed(choice) +
                        "'; tonvale devices lists them");
 }
 
@@ -78,18 +94,18 @@ std::string describe(const OutputInUse& output) {
   std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
                 output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
                 output.framesPerBuffer, output.latencySeconds * 1000.0,
-                output.channels == 1 ? ", channel 1 only (the output has one channel)" : "");
+                describeRouting(output).c_str());
   return text;
 }
 
 void reportCounters(const PortAudioBackend& backend) {
   if (backend.underflows() > 0) {
-    std::fprintf(stderr, "tonvale: %llu buffer underflows (the output ran dry)\n",
-                 static_cast<unsigned long long>(backend.underflows()));
+    std::fprintf(stderr, "tonvale: %s (the output ran dry)\n",
+                 countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
   }
   if (backend.clippedSamples() > 0) {
-    std::fprintf(stderr, "tonvale: %llu samples went beyond full scale (clipped)\n",
-                 static_cast<unsigned long long>(backend.clippedSamples()));
+    std::fprintf(stderr, "tonvale: %s went beyond full scale (clipped)\n",
+                 countOf(static_cast<int64_t>(backend.clippedSamples()), "sample").c_str());
   }
 }
 
@@ -118,6 +134,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       },
       "SECONDS",
       "Play this long (rounded to the nearest frame), then return once it has been heard");
+  addChannelsOption(*play, options.channels);
   addQuietOption(*play, options.quiet);
   addMeterOption(*play, options.meter);
   addAllSignalOptions(*play, options.signals);
@@ -134,6 +151,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // goes away); what the user needs to know, play says.
   const StderrFilter quietPortAudio(isPortAudioChatter);
   PortAudioBackend backend(options.framesPerBuffer);
+  backend.setChannelRouting(options.channels);
   const std::string chosen =
       options.device.empty() ? std::string() : outputNamed(backend, options.device);
   // What the callbacks render from is made before the device and so outlives
@@ -152,6 +170,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     const double rounded = std::round(options.seconds * rate);
     if (rounded < 1.0) throw UsageError("--seconds: too short to play a single frame");
     frames = truncToInt64(rounded);
+    rig->fadeOutAtEnd(frames);
   }
   TimedSource& source = timed.emplace(*rig, frames);
   printWarnings(signalWarnings(command, options.signals), options.quiet);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "audio/backend/ChannelRouting.h"
 #include "cli/SignalRig.h"
 
 namespace tonvale::cli {
@@ -13,6 +14,7 @@ struct PlayOptions {
   uint32_t framesPerBuffer = 0;  // 0: the backend's default
   int sampleRate = 48000;        // asked of the output
   double seconds = -1.0;         // -1: until stopped
+  ChannelRouting channels;       // the output channels that play channel 1 and 2
   bool quiet = false;
   bool meter = false;  // --meter: the level line on a terminal
   SignalOptions signals;

@@ -1,7 +1,9 @@
 #include "cli/RenderCommand.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -115,6 +117,14 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
     throw UsageError("render: no length given; give it with --seconds S or --frames N");
   }
   const bool standardOutput = options.file == "-";
+  // Asked before any file is opened: the first one would take the closed
+  // stream's number and receive the samples (a write to it then fails with a
+  // reason that says nothing of the stream).
+  if (standardOutput && fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF) {
+    throw RuntimeFailure(
+        "cannot write standard output: it is closed; redirect it (> tone.raw), pipe it "
+        "(--type wav | aplay), or name a FILE");
+  }
   AudioFileOutput output;
   output.path = options.file;
   output.type = targetType(options.file, options.type);
@@ -124,6 +134,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   const std::string target = targetDescription(output.type, output.format, standardOutput);
   output.frames = framesToRender(options, target, maximumFrames(output.type, output.format));
   SignalRig rig(options.signals, options.sampleRate);
+  rig.fadeOutAtEnd(output.frames);
   if (standardOutput && isatty(STDOUT_FILENO) == 1) {
     throw UsageError(
         "-: standard output is a terminal, which takes no samples; redirect it (> tone.raw), "

@@ -1,5 +1,9 @@
 #include "cli/SignalRig.h"
 
+#include <cmath>
+
+#include "base/SaturatingConversion.h"
+#include "cli/FadeOption.h"
 #include "engine/OutputMix.h"
 
 namespace tonvale::cli {
@@ -20,6 +24,7 @@ struct SignalGroup {
 }  // namespace
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options) {
+  addFadeOption(command, options.fadeMilliseconds);
   addPeriodicOptions(command, options.periodic);
   addNoiseOptions(command, options.noise);
   addSweepOptions(command, options.sweep);
@@ -74,12 +79,24 @@ SignalRig::SignalRig(const SignalOptions& options, double sampleRate)
     : periodic_(makePeriodicGenerator(options.periodic, sampleRate)),
       noise_(makeNoiseGenerator(options.noise, sampleRate)),
       sweep_(makeSweepGenerator(options.sweep, sampleRate)),
-      master_(makeGenerator<ZEBMasterOutput>()) {}
+      master_(makeGenerator<ZEBMasterOutput>()),
+      fadeFrames_(truncToInt32(std::round(options.fadeMilliseconds * 0.001 * sampleRate))) {
+  // Each signal was switched on for frame 0; with fades it rises from silence.
+  const double fadeSeconds = options.fadeMilliseconds * 0.001;
+  for (ZEBGenerator* generator : {periodic_.get(), noise_.get(), sweep_.get()}) {
+    if (generator != nullptr) generator->setFadeSeconds(fadeSeconds);
+  }
+}
+
+void SignalRig::fadeOutAtEnd(int64_t totalFrames) noexcept {
+  if (fadeFrames_ > 0) endFade_.schedule(totalFrames, fadeFrames_);
+}
 
 void SignalRig::render(int32_t* channel1, int32_t* channel2, int32_t frames,
                        uint32_t stride) noexcept {
-  mixOutput({noise_.get(), sweep_.get(), periodic_.get(), master_.get()}, channel1, channel2,
-            frames, stride);
+  mixOutput({noise_.get(), sweep_.get(), periodic_.get(), master_.get(),
+             endFade_.isScheduled() ? &endFade_ : nullptr},
+            channel1, channel2, frames, stride);
 }
 
 }  // namespace tonvale::cli

@@ -11,6 +11,7 @@
 #include "cli/NoiseOptions.h"
 #include "cli/PeriodicOptions.h"
 #include "cli/SweepOptions.h"
+#include "engine/EndFade.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/ZEBMasterOutput.h"
 
@@ -21,6 +22,7 @@ struct SignalOptions {
   PeriodicOptions periodic;
   NoiseOptions noise;
   SweepOptions sweep;
+  double fadeMilliseconds = 0.0;  // 0: every change at once
 };
 
 void addAllSignalOptions(CLI::App& command, SignalOptions& options);
@@ -38,6 +40,10 @@ class SignalRig : public AudioDataSource {
   // Throws UsageError for a value that the sample rate puts out of range.
   SignalRig(const SignalOptions& options, double sampleRate);
 
+  // main thread, before the render starts. With --fade, the output fades out
+  // to silence over the last frames of `totalFrames`; without, nothing.
+  void fadeOutAtEnd(int64_t totalFrames) noexcept;
+
   // render thread; adds the next frames of every signal that is on into the
   // two (cleared) buffers.
   void render(int32_t* channel1, int32_t* channel2, int32_t frames,
@@ -52,6 +58,8 @@ class SignalRig : public AudioDataSource {
   std::unique_ptr<ZEBGenerator> noise_;
   std::unique_ptr<ZEBGenerator> sweep_;
   std::unique_ptr<ZEBMasterOutput> master_;
+  int32_t fadeFrames_;
+  EndFade endFade_;
 };
 
 }  // namespace tonvale::cli

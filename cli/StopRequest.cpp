@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace tonvale::cli {
 namespace {
@@ -13,12 +14,18 @@ namespace {
 int stopDescriptor = -1;
 int stopSignal = 0;
 
+// Every signal whose default action ends the process and that a process may
+// take itself, but for those that report a fault of its own (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS) or an abort: those stay fatal, with their
+// core dump.
 sigset_t stopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2,
+                           SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT}) {
+    sigaddset(&signals, number);
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&signals, number);
   return signals;
 }
 
@@ -59,16 +66,13 @@ int stopRequestDescriptor() {
 }
 
 std::string stopSignalName() {
-  switch (stopSignal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    case SIGHUP:
-      return "SIGHUP";
-    default:
-      return {};
+  if (stopSignal == 0) return {};
+  if (stopSignal >= SIGRTMIN && stopSignal <= SIGRTMAX) {
+    return stopSignal == SIGRTMIN ? "SIGRTMIN"
+                                  : "SIGRTMIN+" + std::to_string(stopSignal - SIGRTMIN);
   }
+  const char* name = sigabbrev_np(stopSignal);
+  return name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(stopSignal);
 }
 
 int stopExitStatus() {

@@ -5,12 +5,14 @@
 
 namespace tonvale::cli {
 
-// SIGINT (Ctrl-C), SIGTERM and SIGHUP ask a long-running command to stop: it
-// cleans up (removes its temporary file, stops its stream) and exits 128 plus
-// the signal's number. The three signals are blocked and wait in a descriptor
-// rather than interrupting the process, so a stop can never cut a write or a
-// clean-up short, and a command waiting on a stalled pipe can wait on the
-// descriptor too.
+// A signal that would end the process (SIGINT for Ctrl-C, SIGTERM, SIGHUP,
+// SIGPIPE, SIGUSR1 and every other one a process may take, but for those that
+// report a fault of its own) asks a long-running command to stop: it cleans up
+// (removes its temporary file, stops its stream) and exits 128 plus the
+// signal's number. The signals are blocked and wait in a descriptor rather
+// than interrupting the process, so a stop can never cut a write or a clean-up
+// short, and a command waiting on a stalled pipe can wait on the descriptor
+// too.
 //
 // main thread, before any other thread starts: every thread then inherits the
 // block, so no thread takes one of the signals by its default action.

@@ -1,57 +1,36 @@
 #include "cli/TargetFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "cli/UsageError.h"
+#include "platform/FileLinks.h"
+#include "platform/ReplacedFileMode.h"
+#include "platform/StaleTemporaries.h"
+#include "platform/UnnamedFile.h"
 
 namespace tonvale::cli {
 namespace {
 
-// Linux's limits: a name of up to 255 bytes, and the hops the kernel itself
-// follows before it reports a loop.
+// Linux's limit on a name.
 constexpr size_t kLongestName = 255;
-constexpr int kMostLinks = 40;
-
-// Where a chain of symbolic links ends, as sox and every open() follow it; the
-// end need not exist yet. Returns false with errno set on a loop or a failure.
-bool followLinks(const std::string& path, std::string& resolved) {
-  resolved = path;
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    struct stat status {};
-    if (lstat(resolved.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
-    std::array<char, 4096> target{};
-    const ssize_t length = readlink(resolved.c_str(), target.data(), target.size());
-    if (length < 0) return false;
-    if (static_cast<size_t>(length) == target.size()) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    const std::filesystem::path next(std::string(target.data(), static_cast<size_t>(length)));
-    resolved = next.is_absolute() ? next.string()
-                                  : (std::filesystem::path(resolved).parent_path() / next).string();
-  }
-  errno = ELOOP;
-  return false;
-}
 
 // A hidden name beside the target, so the rename stays within one file system;
 // it carries the target's name while that fits the limit.
-std::string temporaryPattern(const std::string& resolved) {
+std::string temporaryPrefix(const std::string& resolved) {
   const std::filesystem::path target(resolved);
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  const std::string suffix = ".tonvale-XXXXXX";
+  const std::string suffix = ".tonvale-";
   const std::string name = target.filename().string();
-  const std::string hidden =
-      1 + name.size() + suffix.size() <= kLongestName ? "." + name + suffix : suffix;
+  const std::string hidden = 1 + name.size() + suffix.size() + kUniqueSuffixLength <= kLongestName
+                                 ? "." + name + suffix
+                                 : suffix;
   return (folder / hidden).string();
 }
 
@@ -70,21 +49,20 @@ TargetFile::TargetFile(const std::string& path) : path_(path) {
   }
   if (replacing && access(resolved_.c_str(), W_OK) != 0) fail(std::strerror(errno));
 
-  temporary_ = temporaryPattern(resolved_);
-  fd_ = mkstemp(temporary_.data());
-  if (fd_ < 0) {
-    const int error = errno;
-    temporary_.clear();
-    fail(std::strerror(error));
+  // What earlier renders that were killed, or ran where files cannot be
+  // unnamed, left under this target's temporary names.
+  prefix_ = temporaryPrefix(resolved_);
+  removeStaleTemporaries(prefix_);
+  if (openUnnamedFile(folderOf(resolved_), fd_) != 0) {
+    // Any failure falls back to a named temporary, whose own failure (a
+    // folder that cannot be written) tells the reason that matters.
+    if (const int error = createNamedTemporary(prefix_, fd_, temporary_))
+      fail(std::strerror(error));
   }
   if (replacing) {
-    // The owner first: a change of owner clears the set-id bits. Where the
-    // owner cannot be kept, neither are they, as cp -p does.
-    mode_t mode = existing.st_mode & 07777;
-    if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) mode &= ~mode_t{S_ISUID | S_ISGID};
-    fchmod(fd_, mode);
+    takeOverModeAndOwner(fd_, existing);
   } else {
-    // mkstemp makes the file private; a new file gets the usual permissions.
+    // A temporary is made private; a new file gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd_, 0666 & ~mask);
@@ -97,12 +75,21 @@ TargetFile::~TargetFile() {
 
 void TargetFile::commit() {
   if (fsync(fd_) != 0) fail(std::strerror(errno));
+  // A file with no name gets one only now that it is whole: the target's own
+  // when nothing is there, else a temporary one that the rename puts in place.
+  if (temporary_.empty()) {
+    if (const int error = linkUnnamedFile(fd_, resolved_, prefix_, temporary_)) {
+      fail(std::strerror(error));
+    }
+  }
   if (::close(fd_) != 0) {
     fd_ = -1;
     fail(std::strerror(errno));
   }
   fd_ = -1;
-  if (std::rename(temporary_.c_str(), resolved_.c_str()) != 0) fail(std::strerror(errno));
+  if (temporary_ != resolved_ && std::rename(temporary_.c_str(), resolved_.c_str()) != 0) {
+    fail(std::strerror(errno));
+  }
   temporary_.clear();
 }
 
@@ -113,6 +100,8 @@ void TargetFile::fail(const std::string& reason) const {
 void TargetFile::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  // Also a file linked under the target's own name whose close failed: it is
+  // not known to be whole, and nothing was there before it.
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
 }

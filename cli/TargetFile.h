@@ -5,10 +5,14 @@
 namespace tonvale::cli {
 
 // The file a render writes, prepared so that nothing under the target's name
-// changes until the render is complete: the samples go to a hidden temporary
-// file beside the target, which commit() puts in place with one rename. A
-// render that fails or stops removes the temporary and leaves an earlier file
-// under the name as it was.
+// changes until the render is complete. The samples go to a file with no name
+// in the target's folder, which commit() names once it is whole: so a render
+// stopped in any way, even by SIGKILL, leaves nothing behind. Where the file
+// system has no unnamed files, they go to a hidden temporary file beside the
+// target (".NAME.tonvale-" and six letters or digits), which commit() renames
+// into place and a failed or stopped render removes; one that a killed render
+// left is removed by the next render of the same target. An earlier file
+// under the name stays as it was until the rename.
 //
 // Replacing a file keeps what the user set up: a target that is a symbolic
 // link is written where the link points (the link stays), and a file that was
@@ -22,9 +26,9 @@ class TargetFile {
   TargetFile(const TargetFile&) = delete;
   TargetFile& operator=(const TargetFile&) = delete;
 
-  // The temporary file, open for writing.
+  // The new file, open for writing.
   int descriptor() const { return fd_; }
-  // Flushes the temporary to storage and renames it over the target.
+  // Flushes the new file to storage and puts it in place under the target.
   void commit();
   [[noreturn]] void fail(const std::string& reason) const;
 
@@ -33,7 +37,8 @@ class TargetFile {
 
   std::string path_;       // as the user named it, for messages
   std::string resolved_;   // where the links lead
-  std::string temporary_;  // empty once renamed or removed
+  std::string prefix_;     // of the temporary names beside the target
+  std::string temporary_;  // the new file's name until the rename; empty while it has none
   int fd_ = -1;
 };
 

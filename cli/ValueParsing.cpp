@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/ValueText.h"
+#include "cli/Messages.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void refuse(const std::string& option, const std::string& text,
                          const std::string& accepted) {
-  throw UsageError(option + ": '" + text + "' is not accepted; " + accepted);
+  refuseValue(option, text, accepted);
 }
 
 bool isDigit(char c) {
@@ -38,6 +39,10 @@ std::string shortestText(double value) {
 }
 
 }  // namespace
+
+void refuseValue(const std::string& option, const std::string& text, const std::string& accepted) {
+  throw UsageError(option + ": '" + echoed(text) + "' is not accepted; " + accepted);
+}
 
 double parseLevel(const std::string& option, const std::string& text) {
   static const char* const kAccepted =
@@ -77,9 +82,16 @@ int parseSampleRate(const std::string& option, const std::string& text) {
 
 double parseNumber(const std::string& option, const std::string& text, double minimum,
                    double maximum, const std::string& range) {
-  const std::optional<double> value = readDecimal(text);
-  if (!value || *value < minimum || *value > maximum) refuse(option, text, range);
-  return *value;
+  const std::optional<double> read = readDecimal(text);
+  if (!read) refuse(option, text, range);
+  const double value = *read;
+  if (value < minimum || value > maximum) {
+    const bool above = value > maximum;
+    throw UsageError(option + ": " + echoed(text) + " is " + (above ? "more" : "less") + " than " +
+                     formatValue(above ? maximum : minimum) + ", the " +
+                     (above ? "most" : "least") + " it takes; " + range);
+  }
+  return value;
 }
 
 int64_t parseInteger(const std::string& option, const std::string& text, int64_t minimum,
@@ -110,12 +122,15 @@ void refuseChoice(const std::string& option, const std::string& text,
   refuse(option, text, accepted);
 }
 
-void checkFrequency(const std::string& option, double hertz, double sampleRate) {
-  if (hertz < 0.0 || hertz > sampleRate / 2.0) {
-    throw UsageError(option + ": " + formatValue(hertz) + " Hz is out of range at " +
-                     formatValue(sampleRate) + " Hz; a frequency is 0 to " +
-                     formatValue(sampleRate / 2.0) + " Hz (half the sample rate)");
+void checkFrequency(const std::string& option, double hertz, double sampleRate, bool given) {
+  if (hertz >= 0.0 && hertz <= sampleRate / 2.0) return;
+  const std::string highest = formatValue(sampleRate / 2.0) + " Hz (half the sample rate)";
+  if (!given) {
+    throw UsageError(option + ": its default, " + formatValue(hertz) + " Hz, is out of range at " +
+                     formatValue(sampleRate) + " Hz; give " + option + " up to " + highest);
   }
+  throw UsageError(option + ": " + formatValue(hertz) + " Hz is out of range at " +
+                   formatValue(sampleRate) + " Hz; a frequency is 0 to " + highest);
 }
 
 std::string formatValue(double value, int significant) {

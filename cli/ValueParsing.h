@@ -15,6 +15,11 @@ namespace tonvale::cli {
 // exponent ("12", "-0.5", "2.5e3"); nothing else, so no hexadecimal, no "inf",
 // no spaces.
 
+// Refuses `text` given to `option`: "OPTION: 'TEXT' is not accepted; ACCEPTED",
+// a long text cut short (see echoed). Throws UsageError.
+[[noreturn]] void refuseValue(const std::string& option, const std::string& text,
+                              const std::string& accepted);
+
 // A level in percent of full scale ("10", "12.5", "50%") or in dBFS with a dB
 // or dBFS suffix in any letter case ("-20dB", "-20dbfs"), as the generator's
 // linear level (percent x 0.01, or 10^(dB/20)).
@@ -27,7 +32,8 @@ double parsePan(const std::string& option, const std::string& text);
 double parseFrequency(const std::string& option, const std::string& text);
 // A sample rate: a frequency that is a whole number of Hz from 1000 to 768000.
 int parseSampleRate(const std::string& option, const std::string& text);
-// A finite number within [minimum, maximum]; `range` describes it in the message.
+// A finite number within [minimum, maximum]; `range` describes it in the
+// message, which names the limit that a number beyond it passes.
 double parseNumber(const std::string& option, const std::string& text, double minimum,
                    double maximum, const std::string& range);
 // A whole number within [minimum, maximum], in decimal digits.
@@ -53,8 +59,10 @@ Code parseChoice(const std::string& option, const std::string& text,
   }
   refuseChoice(option, text, names);
 }
-// A frequency of a signal that is on: refused above half the sample rate.
-void checkFrequency(const std::string& option, double hertz, double sampleRate);
+// A frequency of a signal that is on: refused above half the sample rate. A
+// frequency the option's default gave (`given` false) is refused as that, and
+// the message says what to give instead.
+void checkFrequency(const std::string& option, double hertz, double sampleRate, bool given);
 
 // A value as a person writes it: "0.00001", "24000", "0.5"; never "-0" or an
 // exponent for an everyday magnitude. `significant` limits the digits (0: as

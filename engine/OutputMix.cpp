@@ -55,6 +55,9 @@ void mixOutput(const MixSources& sources, int32_t* channel1, int32_t* channel2,
   }
   applyMasterFactor(sources.master, channel1, numberOfFrames, bufferIndexOffset);
   applyMasterFactor(sources.master, channel2, numberOfFrames, bufferIndexOffset);
+  if (sources.endFade != nullptr) {
+    sources.endFade->apply(channel1, channel2, numberOfFrames, bufferIndexOffset);
+  }
 }
 
 }  // namespace tonvale

@@ -27,6 +27,10 @@ class RenderRequestCounter {
     return true;
   }
 
+  // render thread; wait-free. Whether `observed` holds requests not applied
+  // yet, leaving them so.
+  bool isNew(uint32_t observed) const noexcept { return observed != applied_; }
+
   // render thread; wait-free. observe() and takeNew() in one.
   bool takePending() noexcept { return takeNew(observe()); }
 

@@ -1,5 +1,8 @@
 #include "engine/ZEBGenerator.h"
 
+#include <cmath>
+
+#include "base/SaturatingConversion.h"
 #include "engine/PanLaw.h"
 
 namespace tonvale {
@@ -20,6 +23,13 @@ void ZEBGenerator::fillBufferChannel1(int32_t* /*channel1*/, int32_t* /*channel2
 
 void ZEBGenerator::fillBuffer(int32_t* /*buffer*/, int32_t /*numberOfFrames*/,
                               uint32_t /*bufferIndexOffset*/) noexcept {}
+
+int32_t ZEBGenerator::fadeFrames() const noexcept {
+  const double seconds = fadeSeconds_.get();
+  const double period = samplePeriod_.get();
+  if (!(seconds > 0.0) || !(period > 0.0)) return 0;
+  return truncToInt32(std::round(seconds / period));  // saturates; non-finite gives 0
+}
 
 bool ZEBGenerator::setPanType(int32_t panType) noexcept {
   if (!isValidPanType(panType)) return false;

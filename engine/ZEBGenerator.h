@@ -57,6 +57,14 @@ class ZEBGenerator {
   double samplePeriod() const noexcept { return samplePeriod_.get(); }
   virtual void setSamplePeriod(double seconds) noexcept { samplePeriod_.set(seconds); }
   int32_t panType() const noexcept { return panType_.get(); }
+  // The length of the fades that follow a switch on or off, a level or a pan
+  // (and, where the generator has them, a waveform, a phase or a restart), in
+  // seconds; 0, the default, changes everything at once.
+  double fadeSeconds() const noexcept { return fadeSeconds_.get(); }
+  void setFadeSeconds(double seconds) noexcept { fadeSeconds_.set(seconds); }
+  // render thread; wait-free. The fade length in frames at the sample period,
+  // rounded to the nearest; 0 without a period.
+  int32_t fadeFrames() const noexcept TONVALE_NONBLOCKING;
   // Only the linear split (0) and the balance (1) have gains; any other type is
   // refused (false) and the previous type stays.
   bool setPanType(int32_t panType) noexcept;
@@ -67,6 +75,7 @@ class ZEBGenerator {
   RelaxedAtomic<double> panValue_;
   RelaxedAtomic<double> samplePeriod_;
   RelaxedAtomic<int32_t> panType_;
+  RelaxedAtomic<double> fadeSeconds_;
 };
 
 // Creates a generator and runs its most-derived initData() once: a virtual call

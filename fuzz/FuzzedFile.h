@@ -15,11 +15,28 @@ class FuzzedFile : public FileSystem {
  public:
   explicit FuzzedFile(std::string content) : content_(std::move(content)) {}
 
-  int readFile(const std::string& /*path*/, std::string& content) override {
+  FileReading readFile(const std::string& /*path*/, size_t limit, std::string& content) override {
+    if (content_.size() > limit) return {EFBIG, FileKind::kRegular, content_.size()};
     content = content_;
+    return {0, FileKind::kRegular, content_.size()};
+  }
+  int kindOf(const std::string& /*path*/, FileKind& kind) override {
+    kind = FileKind::kFolder;
+    return 0;
+  }
+  int followLinks(const std::string& path, std::string& resolved) override {
+    resolved = path;
     return 0;
   }
   int makeDirectories(const std::string& /*path*/) override { return EROFS; }
+  int createUnnamedFile(const std::string& /*folder*/, int& /*descriptor*/) override {
+    return EROFS;
+  }
+  int takeOverMode(const std::string& /*replaced*/, int /*descriptor*/) override { return EROFS; }
+  int linkUnnamedFile(int /*descriptor*/, const std::string& /*target*/,
+                      const std::string& /*prefix*/, std::string& /*linkedAs*/) override {
+    return EROFS;
+  }
   int createUniqueFile(const std::string& /*prefix*/, int& /*descriptor*/,
                        std::string& /*path*/) override {
     return EROFS;
@@ -37,6 +54,7 @@ class FuzzedFile : public FileSystem {
   }
   int syncDirectory(const std::string& /*path*/) override { return EROFS; }
   int removeFile(const std::string& /*path*/) override { return EROFS; }
+  void removeStaleTemporaries(const std::string& /*prefix*/) override {}
 
  private:
   std::string content_;

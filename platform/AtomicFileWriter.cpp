@@ -3,15 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileLinks.h"
+
 namespace tonvale {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 FileProblem writeWhole(FileSystem& fileSystem, int descriptor, const std::string& content) {
   size_t done = 0;
@@ -34,29 +29,48 @@ std::string FileProblem::describe() const {
 
 FileProblem writeFileAtomically(FileSystem& fileSystem, const std::string& path,
                                 const std::string& content) {
-  const std::string folder = folderOf(path);
+  std::string target;
+  if (const int error = fileSystem.followLinks(path, target)) return {error, "follow the link"};
+  const std::string folder = folderOf(target);
   if (const int error = fileSystem.makeDirectories(folder)) return {error, "create folder"};
 
+  const std::string prefix = target + ".tmp-";
   int descriptor = -1;
-  std::string temporary;
-  if (const int error = fileSystem.createUniqueFile(path + ".tmp-", descriptor, temporary)) {
-    return {error, "create temporary file"};
+  std::string temporary;  // the new file's name until the rename; empty while it has none
+  if (fileSystem.createUnnamedFile(folder, descriptor) != 0) {
+    // Whatever the reason, a named temporary is the way it has always been
+    // done, and its failure tells the reason that matters.
+    if (const int error = fileSystem.createUniqueFile(prefix, descriptor, temporary)) {
+      return {error, "create temporary file"};
+    }
   }
+  const bool unnamed = temporary.empty();
+  // The mode is a courtesy: a file that cannot take it still holds the settings.
+  fileSystem.takeOverMode(target, descriptor);
 
   FileProblem problem = writeWhole(fileSystem, descriptor, content);
   if (!problem) {
     if (const int error = fileSystem.syncFile(descriptor)) problem = {error, "flush to disk"};
+  }
+  // A file with no name gets one while it is still open; a new target's own
+  // name at once, or else a temporary one that the rename below puts in place.
+  if (!problem && unnamed) {
+    if (const int error = fileSystem.linkUnnamedFile(descriptor, target, prefix, temporary)) {
+      problem = {error, "replace"};
+    }
   }
   // Closing reports late write errors on some file systems, so it is checked
   // even after a failure (whose reason wins).
   if (const int error = fileSystem.closeFile(descriptor); error != 0 && !problem) {
     problem = {error, "close"};
   }
-  if (!problem) {
-    if (const int error = fileSystem.rename(temporary, path)) problem = {error, "replace"};
+  if (!problem && temporary != target) {
+    if (const int error = fileSystem.rename(temporary, target)) problem = {error, "replace"};
   }
   if (problem) {
-    fileSystem.removeFile(temporary);
+    // Even a new file linked under the target's own name goes again: a file
+    // that failed to close is not known to be whole.
+    if (!temporary.empty()) fileSystem.removeFile(temporary);
     return problem;
   }
   // The new file is in place; without this flush a power cut could still bring

@@ -2,11 +2,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <vector>
 
+#include "platform/FileLinks.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplacedFileMode.h"
+#include "platform/StaleTemporaries.h"
+#include "platform/UnnamedFile.h"
 
 namespace tonvale {
 namespace {
@@ -20,26 +24,70 @@ auto retryOnInterrupt(SystemCall call) {
   }
 }
 
+FileKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISCHR(mode)) return FileKind::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
 }  // namespace
 
-int PosixFileSystem::readFile(const std::string& path, std::string& content) {
-  const int descriptor =
-      retryOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
-  if (descriptor < 0) return errno;
+FileReading PosixFileSystem::readFile(const std::string& path, size_t limit, std::string& content) {
   content.clear();
-  char buffer[65536];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = retryOnInterrupt([&] { return ::read(descriptor, buffer, sizeof buffer); });
-    if (got < 0) {
-      error = errno;
-      break;
-    }
-    if (got == 0) break;
-    content.append(buffer, static_cast<size_t>(got));
+  // Judged before opening, since opening a device can already do something
+  // (a tape rewinds), and again on the descriptor, in case the path changed.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return {errno};
+  if (!S_ISREG(status.st_mode)) return {0, kindOfMode(status.st_mode)};
+  // Without O_NONBLOCK, opening a FIFO put there in the meantime would wait
+  // for a writer for ever.
+  const int descriptor = retryOnInterrupt(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (descriptor < 0) return {errno};
+  FileReading reading;
+  if (::fstat(descriptor, &status) != 0) {
+    reading.error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    reading.kind = kindOfMode(status.st_mode);
+  } else {
+    reading.size = static_cast<uint64_t>(status.st_size);
+    if (reading.size > limit) reading.error = EFBIG;
   }
+  // One byte past the limit tells a file that grew while it was read.
+  char buffer[65536];
+  while (reading.error == 0 && reading.kind == FileKind::kRegular && content.size() <= limit) {
+    const size_t wanted = std::min(sizeof buffer, limit + 1 - content.size());
+    const ssize_t got = retryOnInterrupt([&] { return ::read(descriptor, buffer, wanted); });
+    if (got < 0) {
+      reading.error = errno;
+    } else if (got == 0) {
+      break;
+    } else {
+      content.append(buffer, static_cast<size_t>(got));
+    }
+  }
+  if (reading.error == 0 && content.size() > limit) {
+    reading.error = EFBIG;
+    reading.size = std::max<uint64_t>(reading.size, content.size());
+  }
+  if (reading.error != 0) content.clear();
   ::close(descriptor);
-  return error;
+  return reading;
+}
+
+int PosixFileSystem::kindOf(const std::string& path, FileKind& kind) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  kind = kindOfMode(status.st_mode);
+  return 0;
+}
+
+int PosixFileSystem::followLinks(const std::string& path, std::string& resolved) {
+  return tonvale::followLinks(path, resolved) ? 0 : errno;
 }
 
 int PosixFileSystem::makeDirectories(const std::string& path) {
@@ -54,15 +102,19 @@ int PosixFileSystem::makeDirectories(const std::string& path) {
   return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
+int PosixFileSystem::createUnnamedFile(const std::string& folder, int& descriptor) {
+  return openUnnamedFile(folder, descriptor);
+}
+
 int PosixFileSystem::createUniqueFile(const std::string& prefix, int& descriptor,
                                       std::string& path) {
-  std::vector<char> name(prefix.begin(), prefix.end());
-  for (char c : std::string("XXXXXX")) name.push_back(c);
-  name.push_back('\0');
-  descriptor = retryOnInterrupt([&] { return ::mkostemp(name.data(), O_CLOEXEC); });
-  if (descriptor < 0) return errno;
-  path = name.data();
-  return 0;
+  return createNamedTemporary(prefix, descriptor, path);
+}
+
+int PosixFileSystem::takeOverMode(const std::string& replaced, int descriptor) {
+  struct stat status {};
+  if (::stat(replaced.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+  return takeOverModeAndOwner(descriptor, status);
 }
 
 int PosixFileSystem::writeSome(int descriptor, const char* data, size_t size, size_t& written) {
@@ -75,6 +127,11 @@ int PosixFileSystem::writeSome(int descriptor, const char* data, size_t size, si
 
 int PosixFileSystem::syncFile(int descriptor) {
   return retryOnInterrupt([&] { return ::fsync(descriptor); }) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::linkUnnamedFile(int descriptor, const std::string& target,
+                                     const std::string& prefix, std::string& linkedAs) {
+  return tonvale::linkUnnamedFile(descriptor, target, prefix, linkedAs);
 }
 
 int PosixFileSystem::closeFile(int descriptor) {
@@ -106,6 +163,10 @@ int PosixFileSystem::syncDirectory(const std::string& path) {
 
 int PosixFileSystem::removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+void PosixFileSystem::removeStaleTemporaries(const std::string& prefix) {
+  tonvale::removeStaleTemporaries(prefix);
 }
 
 }  // namespace tonvale

@@ -32,7 +32,7 @@ packages=(
 )
 
 # Only for the comparison scripts under bench/.
-bench_packages=(gstreamer1.0-tools gstreamer1.0-plugins-base)
+bench_packages=(gstreamer1.0-tools gstreamer1.0-plugins-base alsa-utils)
 for argument in "$@"; do
   case $argument in
     --bench) packages+=("${bench_packages[@]}") ;;

@@ -71,6 +71,12 @@ constexpr double kLongestDrainSeconds = 2.0;
 // The longest the main thread waits for a dead JACK server's stream to close.
 constexpr std::chrono::milliseconds kTeardownLimit{500};
 
+// Two buffers' worth, so that the frames per buffer set the latency, and
+// never below what the device calls a low latency.
+double suggestedLatency(const PaDeviceInfo& info, double rate, uint32_t framesPerBuffer) {
+  return std::max(2.0 * framesPerBuffer / rate, info.defaultLowOutputLatency);
+}
+
 PaSampleFormat paFormat(DeviceFormat format) {
   switch (format) {
     case DeviceFormat::float32:
@@ -96,7 +102,8 @@ class PortAudioSession : public AudioSession {
     std::string name;
     std::string hostApi;
     bool jack = false;
-    int channels = 2;
+    ChannelRouting routing;
+    int channels = 2;  // the stream's
   };
 
   explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
@@ -202,29 +209,41 @@ class PortAudioSession : public AudioSession {
     resolution.name = info->name;
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
-    resolution.latency = info->defaultHighOutputLatency;
-    // An output with a single channel plays channel 1 rather than nothing.
-    resolution.channels = info->maxOutputChannels == 1 ? 1 : 2;
+    std::string lacking;
+    if (!routingForOutput(backend_.routing_, info->maxOutputChannels, resolution.routing,
+                          lacking)) {
+      backend_.setProblem("the output '" + resolution.name +
+                          "' cannot play the channels asked for: " + lacking);
+      return kAudioSessionNoOutputDevice;
+    }
+    const std::vector<int> counts =
+        streamChannelCounts(resolution.routing, info->maxOutputChannels);
     PaError lastError = paInvalidSampleRate;
     for (const double rate : {preferredRate_, info->defaultSampleRate}) {
-      for (const DeviceFormat format :
-           {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
-        PaStreamParameters parameters{};
-        parameters.device = device;
-        parameters.channelCount = resolution.channels;
-        parameters.sampleFormat = paFormat(format) | paNonInterleaved;
-        parameters.suggestedLatency = resolution.latency;
-        lastError = quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rate); });
-        if (lastError == paFormatIsSupported) {
-          resolution.rate = rate;
-          resolution.format = format;
-          return kNoErr;
+      for (const int channels : counts) {
+        for (const DeviceFormat format :
+             {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
+          PaStreamParameters parameters{};
+          parameters.device = device;
+          parameters.channelCount = channels;
+          parameters.sampleFormat = paFormat(format) | paNonInterleaved;
+          parameters.suggestedLatency = suggestedLatency(*info, rate, backend_.framesPerBuffer_);
+          lastError = quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rate); });
+          if (lastError == paFormatIsSupported) {
+            resolution.rate = rate;
+            resolution.format = format;
+            resolution.channels = channels;
+            resolution.latency = parameters.suggestedLatency;
+            return kNoErr;
+          }
         }
       }
     }
     backend_.setProblem("the output '" + resolution.name + "' cannot play " +
-                        (resolution.channels == 1 ? "its channel" : "stereo") + " (" +
-                        describeError(lastError) + ")");
+                        (counts.front() == 1   ? std::string("its channel")
+                         : counts.front() == 2 ? std::string("stereo")
+                                               : std::to_string(counts.front()) + " channels") +
+                        " (" + describeError(lastError) + ")");
     return lastError;
   }
 
@@ -293,10 +312,11 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     format_ = resolution.format;
     rate_ = resolution.rate;
     jack_ = resolution.jack;
-    channels_ = resolution.channels;
+    routing_ = resolution.routing;
+    sources_ = channelSources(routing_, resolution.channels, channel1_.data(), channel2_.data());
     PaStreamParameters parameters{};
     parameters.device = resolution.device;
-    parameters.channelCount = channels_;
+    parameters.channelCount = resolution.channels;
     parameters.sampleFormat = paFormat(format_) | paNonInterleaved;
     parameters.suggestedLatency = resolution.latency;
     // We saturate ourselves (and count it); dither would change the samples.
@@ -317,7 +337,8 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
               rate_,
               frames,
               info != nullptr ? info->outputLatency : 0.0,
-              channels_};
+              resolution.channels,
+              routing_};
     return kNoErr;
   }
 
@@ -419,8 +440,8 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
         std::fill_n(channel1_.data(), frames, 0);
         std::fill_n(channel2_.data(), frames, 0);
       }
-      clipped += convert(channel1_.data(), output[0], done, frames);
-      if (channels_ == 2) clipped += convert(channel2_.data(), output[1], done, frames);
+      clipped +=
+          writeRoutedChannels(format_, sources_.data(), sources_.size(), output, done, frames);
       done += frames;
       framesRendered_ += frames;
     }
@@ -430,13 +451,6 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
       lastBufferEnd_.store(dacTime + frameCount / rate_, std::memory_order_relaxed);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     return paContinue;
-  }
-
-  uint64_t convert(const int32_t* samples, void* channel, uint32_t offset,
-                   uint32_t frames) const noexcept TONVALE_NONBLOCKING {
-    auto* const at =
-        static_cast<unsigned char*>(channel) + std::size_t{offset} * bytesPerDeviceSample(format_);
-    return convertForDevice(format_, samples, frames, at);
   }
 
   // Any thread; tells the main thread once that the output is gone.
@@ -537,13 +551,15 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   DeviceFormat format_ = DeviceFormat::float32;
   double rate_ = 48000.0;
   bool jack_ = false;
-  int channels_ = 2;
+  ChannelRouting routing_;
   bool started_ = false;
   OutputInUse inUse_;
 
   // render thread's own
   std::vector<int32_t> channel1_;
   std::vector<int32_t> channel2_;
+  // per stream channel: channel1_, channel2_ or null for silence
+  std::vector<const int32_t*> sources_;
   AudioBuffer buffers_[2];
   uint64_t framesRendered_ = 0;
 

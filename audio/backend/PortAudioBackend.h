@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backend/ChannelRouting.h"
 #include "audio/backend/OutputUnit.h"
 
 namespace tonvale {
@@ -30,8 +31,10 @@ struct OutputInUse {
   double sampleRate = 0.0;
   uint32_t framesPerBuffer = 0;
   double latencySeconds = 0.0;
-  // 2; 1 on an output with a single channel, which plays channel 1 alone.
+  // The stream's channels: 2; 1 on an output with a single channel, which
+  // plays channel 1 alone; as many as the routing reaches.
   int channels = 2;
+  ChannelRouting routing;
 };
 
 class PortAudioSession;
@@ -40,10 +43,12 @@ class PortAudioOutputUnit;
 // The sound card through PortAudio (ALSA, which reaches PulseAudio and
 // PipeWire, and JACK). The session opens the output chosen by name, or the
 // system default, at the preferred rate when the device takes it and at the
-// device's own otherwise; the unit plays a non-interleaved stereo stream (on an
-// output with one channel, channel 1 alone) whose
-// callback renders 8.24 blocks through the render callback and converts them to
-// the device's format, counting clipped samples and underflows.
+// device's own otherwise; the unit plays a non-interleaved stream of the
+// output's first two channels (on an output with one channel, channel 1 alone;
+// with a routing, up to the highest channel it reaches) whose callback renders
+// 8.24 blocks through the render callback and converts them to the device's
+// format on the routed channels, silence on the others, counting clipped
+// samples and underflows.
 //
 // A stream that stops by itself, or stops calling back, reaches the session's
 // route-change listener on the notice loop; by then the list of devices has
@@ -67,6 +72,10 @@ class PortAudioBackend : public AudioBackend {
   // The outputs there are now; false with `problem` set when the sound system
   // cannot be reached.
   bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
+  // The output channels that carry the device's two channels in the units
+  // opened from now on; the unit open keeps its own until the device makes a
+  // new one (a route change).
+  void setChannelRouting(const ChannelRouting& routing) { routing_ = routing; }
   // The output the current unit has open; none when no stream is open.
   std::optional<OutputInUse> outputInUse() const;
   // What went wrong last (opening, starting, losing the output), for the user.
@@ -112,6 +121,7 @@ class PortAudioBackend : public AudioBackend {
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
 
   uint32_t framesPerBuffer_;
+  ChannelRouting routing_;
   bool initialized_ = false;
   // Where outputs come from when the list was last taken (OutputPresence).
   std::string presenceAtRefresh_;

@@ -1,5 +1,6 @@
 #include "engine/noise/ZEBNoiseSignal.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/PanLaw.h"
@@ -24,6 +25,27 @@ struct AddPanned {
     int32_t& sample2 = channel2[frame * stride];
     sample1 = saturatingAdd(sample1, sampleFromUnit(gain1 * value));
     sample2 = saturatingAdd(sample2, sampleFromUnit(gain2 * value));
+  }
+};
+
+// Two-channel fill while the gains ramp: frame i at from + delta times its
+// weight on each channel.
+struct AddRamped {
+  int32_t* channel1;
+  int32_t* channel2;
+  std::size_t stride;
+  ChannelGains from;
+  ChannelGains delta;
+  const double* weights;
+
+  void operator()(std::size_t frame, double value) const noexcept {
+    const double weight = weights[frame];
+    int32_t& sample1 = channel1[frame * stride];
+    int32_t& sample2 = channel2[frame * stride];
+    sample1 =
+        saturatingAdd(sample1, sampleFromUnit((from.channel1 + delta.channel1 * weight) * value));
+    sample2 =
+        saturatingAdd(sample2, sampleFromUnit((from.channel2 + delta.channel2 * weight) * value));
   }
 };
 
@@ -80,7 +102,36 @@ void ZEBNoiseSignal::resetGenerator() {
 }
 
 bool ZEBNoiseSignal::isOn() const noexcept {
-  return runningState() != 0 || runningStateMLS_.get() != 0 || runningStatePsRand_.get() != 0;
+  return runningState() != 0 || runningStateMLS_.get() != 0 || runningStatePsRand_.get() != 0 ||
+         audible_[0].get() || audible_[1].get() || audible_[2].get();
+}
+
+bool ZEBNoiseSignal::isSwitchedOn(Signal signal) const noexcept {
+  switch (signal) {
+    case Signal::random:
+      return runningState() != 0;
+    case Signal::mls:
+      return runningStateMLS_.get() != 0;
+    case Signal::psRand:
+      return runningStatePsRand_.get() != 0;
+  }
+  return false;
+}
+
+ChannelGains ZEBNoiseSignal::gainsOf(Signal signal) const noexcept {
+  double gains[2] = {0.0, 0.0};
+  switch (signal) {
+    case Signal::random:
+      getPanScale(gains);
+      break;
+    case Signal::mls:
+      getPanScaleMLS(gains);
+      break;
+    case Signal::psRand:
+      getPanScalePsRand(gains);
+      break;
+  }
+  return {gains[0], gains[1]};
 }
 
 void ZEBNoiseSignal::getPanScaleMLS(double out[2]) const noexcept {
@@ -112,70 +163,98 @@ void ZEBNoiseSignal::setCurrentSequencePsRand() {
   psRand_.build(sequenceLengthPsRand_.get());
 }
 
-template <typename MakeWriter>
-void ZEBNoiseSignal::renderSignals(int32_t numberOfFrames, MakeWriter makeWriter) noexcept {
+template <typename Plays, typename RenderOne>
+void ZEBNoiseSignal::renderSignals(int32_t numberOfFrames, Plays plays,
+                                   RenderOne renderOne) noexcept {
   if (numberOfFrames <= 0) return;
-  if (runningState() != 0) {
+  if (plays(Signal::random)) {
     Rand48 draws = randomDraws_;
     // White 2 * (u - 0.5) on [-1, 1); pink input u - 0.5 on [-0.5, 0.5).
-    renderSignal(
-        numberOfFrames, filterType_.get(), 2.0, kPinkGainRandom, b_,
-        [&draws] { return draws.next() - 0.5; }, makeWriter(Signal::random));
+    renderOne(Signal::random, filterType_.get(), 2.0, kPinkGainRandom, b_,
+              [&draws] { return draws.next() - 0.5; });
     randomDraws_ = draws;
   }
   // An MLS that was never selected has nothing to play.
   MLSReader::Cursor cursor{};
-  if (runningStateMLS_.get() != 0 && mls_.beginReading(cursor)) {
+  if (plays(Signal::mls) && mls_.beginReading(cursor)) {
     const bool appendZero = appendZeroToMLS_.get();
-    renderSignal(
-        numberOfFrames, filterTypeMLS_.get(), 1.0, kPinkGainMLS, bMLS_,
-        [&cursor, appendZero] { return cursor.next(appendZero); }, makeWriter(Signal::mls));
+    renderOne(Signal::mls, filterTypeMLS_.get(), 1.0, kPinkGainMLS, bMLS_,
+              [&cursor, appendZero] { return cursor.next(appendZero); });
     mls_.endReading(cursor);
   }
-  if (runningStatePsRand_.get() != 0) {
-    renderSignal(
-        numberOfFrames, filterTypePsRand_.get(), 1.0, kPinkGainPsRand, bPsRand_,
-        [this] { return psRand_.nextValue(); }, makeWriter(Signal::psRand));
+  if (plays(Signal::psRand)) {
+    renderOne(Signal::psRand, filterTypePsRand_.get(), 1.0, kPinkGainPsRand, bPsRand_,
+              [this] { return psRand_.nextValue(); });
   }
 }
 
 void ZEBNoiseSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
                                         int32_t numberOfFrames,
                                         uint32_t bufferIndexOffset) noexcept {
-  renderSignals(numberOfFrames, [&](Signal signal) {
-    double gains[2];
-    switch (signal) {
-      case Signal::random:
-        getPanScale(gains);
-        break;
-      case Signal::mls:
-        getPanScaleMLS(gains);
-        break;
-      case Signal::psRand:
-        getPanScalePsRand(gains);
-        break;
-    }
-    return AddPanned{channel1, channel2, bufferIndexOffset, gains[0], gains[1]};
-  });
+  if (numberOfFrames <= 0) return;
+  const int32_t fade = fadeFrames();
+  constexpr Signal kSignals[3] = {Signal::random, Signal::mls, Signal::psRand};
+  bool on[3];
+  for (int k = 0; k < 3; ++k) {
+    on[k] = isSwitchedOn(kSignals[k]);
+    ramps_[k].follow(on[k] ? gainsOf(kSignals[k]) : ChannelGains{}, fade);
+  }
+  const std::size_t stride = bufferIndexOffset;
+  // A signal plays while it is on, and while it still fades out; the frames
+  // after its ramp play its exact gains.
+  renderSignals(
+      numberOfFrames,
+      [this, &on](Signal signal) {
+        const auto k = static_cast<int>(signal);
+        return on[k] || !ramps_[k].isSilent();
+      },
+      [&](Signal signal, int32_t filterType, double whiteGain, double pinkGain, PinkFilter& state,
+          auto next) {
+        GainRamp& ramp = ramps_[static_cast<int>(signal)];
+        for (int32_t done = 0; done < numberOfFrames;) {
+          int32_t* start1 = channel1 + static_cast<std::size_t>(done) * stride;
+          int32_t* start2 = channel2 + static_cast<std::size_t>(done) * stride;
+          if (ramp.isSteady()) {
+            const ChannelGains gains = ramp.target();
+            renderSignal(numberOfFrames - done, filterType, whiteGain, pinkGain, state, next,
+                         AddPanned{start1, start2, stride, gains.channel1, gains.channel2});
+            break;
+          }
+          const int32_t count = std::min(numberOfFrames - done, ramp.weightFrames());
+          const ChannelGains from = ramp.from();
+          const ChannelGains delta = ramp.delta();
+          const double* weights = ramp.takeWeights(count);
+          renderSignal(count, filterType, whiteGain, pinkGain, state, next,
+                       AddRamped{start1, start2, stride, from, delta, weights});
+          done += count;
+        }
+      });
+  // Without fades a signal switched off is silent at its next fill, which
+  // then plays nothing of it.
+  for (int k = 0; k < 3; ++k) audible_[k].set(!ramps_[k].isSilent());
 }
 
 void ZEBNoiseSignal::fillBuffer(int32_t* buffer, int32_t numberOfFrames,
                                 uint32_t bufferIndexOffset) noexcept {
-  renderSignals(numberOfFrames, [&](Signal signal) {
-    double level = 0.0;
-    switch (signal) {
-      case Signal::random:
-        level = signalAmplitude();
-        break;
-      case Signal::mls:
-        level = signalAmplitudeMLS_.get();
-        break;
-      case Signal::psRand:
-        level = signalAmplitudePsRand_.get();
-        break;
-    }
-    return StoreAtLevel{buffer, bufferIndexOffset, level};
-  });
+  renderSignals(
+      numberOfFrames, [this](Signal signal) { return isSwitchedOn(signal); },
+      [&](Signal signal, int32_t filterType, double whiteGain, double pinkGain, PinkFilter& state,
+          auto next) {
+        double level = 0.0;
+        switch (signal) {
+          case Signal::random:
+            level = signalAmplitude();
+            break;
+          case Signal::mls:
+            level = signalAmplitudeMLS_.get();
+            break;
+          case Signal::psRand:
+            level = signalAmplitudePsRand_.get();
+            break;
+        }
+        renderSignal(numberOfFrames, filterType, whiteGain, pinkGain, state, next,
+                     StoreAtLevel{buffer, bufferIndexOffset, level});
+      });
 }
 
 }  // namespace tonvale

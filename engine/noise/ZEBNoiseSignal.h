@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/RealtimeSafety.h"
+#include "engine/GainRamp.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/noise/MLSReader.h"
@@ -24,7 +25,9 @@ inline constexpr int32_t kNoiseFilterPink = 1;
 //   pseudo-random  a periodic sequence    ...PsRand fields, one of the offered lengths
 // All three share the base's panType. Setters only store: setCurrentSequenceMLS
 // and setCurrentSequencePsRand (or resetGenerator, which runs both) apply a new
-// order or length.
+// order or length. With fades on (the base's fadeSeconds), each signal's gains
+// follow its switch, level and pan along a raised cosine in the two-channel
+// fill; a signal switched off plays on until it is silent.
 class ZEBNoiseSignal : public ZEBGenerator {
  public:
   ZEBNoiseSignal() = default;
@@ -35,7 +38,7 @@ class ZEBNoiseSignal : public ZEBGenerator {
   // the properties hold (both rewind as their operations describe).
   void resetGenerator() override;
 
-  // render thread; wait-free
+  // render thread; wait-free. On while a signal is on, or still fading out.
   bool isOn() const noexcept TONVALE_NONBLOCKING override;
   void getPanScaleMLS(double out[2]) const noexcept TONVALE_NONBLOCKING;
   void getPanScalePsRand(double out[2]) const noexcept TONVALE_NONBLOCKING;
@@ -45,8 +48,9 @@ class ZEBNoiseSignal : public ZEBGenerator {
   // signal takes dataLock once per frame, nothing else locks.
   void fillBufferChannel1(int32_t* channel1, int32_t* channel2, int32_t numberOfFrames,
                           uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
-  // render thread; the same signals at their level alone (no pan law), each
-  // sample stored rather than added, so a later signal replaces an earlier one.
+  // render thread; the same signals at their level alone (no pan law, no
+  // fades), each sample stored rather than added, so a later signal replaces
+  // an earlier one.
   void fillBuffer(int32_t* buffer, int32_t numberOfFrames,
                   uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override;
 
@@ -106,10 +110,13 @@ class ZEBNoiseSignal : public ZEBGenerator {
  private:
   enum class Signal { random, mls, psRand };
 
-  // Renders every signal that is on, one after the other, through the writer
-  // that makeWriter(signal) returns for it (called once per signal and call).
-  template <typename MakeWriter>
-  void renderSignals(int32_t numberOfFrames, MakeWriter makeWriter) noexcept TONVALE_NONBLOCKING;
+  // Renders every signal that `plays`, one after the other: renderOne(signal,
+  // filter type, white gain, pink gain, filter state, next input value).
+  template <typename Plays, typename RenderOne>
+  void renderSignals(int32_t numberOfFrames, Plays plays,
+                     RenderOne renderOne) noexcept TONVALE_NONBLOCKING;
+  ChannelGains gainsOf(Signal signal) const noexcept TONVALE_NONBLOCKING;
+  bool isSwitchedOn(Signal signal) const noexcept TONVALE_NONBLOCKING;
 
   RelaxedAtomic<int32_t> filterType_;
   RelaxedAtomic<int8_t> runningStateMLS_;
@@ -132,6 +139,11 @@ class ZEBNoiseSignal : public ZEBGenerator {
   PinkFilter b_;
   PinkFilter bMLS_;
   PinkFilter bPsRand_;
+
+  // Fades: each signal's gain ramp, render thread only; whether it still
+  // sounds, as the last fill left it.
+  GainRamp ramps_[3];
+  RelaxedAtomic<bool> audible_[3];
 };
 
 }  // namespace tonvale

@@ -42,6 +42,11 @@ struct SignalSnapshot {
   double gain1;
   double gain2;
   double targetIncrement;  // the sine's increment glides toward this
+  // While the signal's gains ramp: the gain of frame i on a channel is
+  // from + delta times weights[i]; nullptr while they hold at gain1 and gain2.
+  const double* weights = nullptr;
+  ChannelGains from;
+  ChannelGains delta;
 
   bool playsSine() const { return on && waveform == ZEBPeriodicSignal::kSine; }
   // A signal that is off computes no clocked waveform and leaves its triangle
@@ -90,6 +95,101 @@ inline void runPhase(double& phase, double& increment, double& clock, double tar
   clock = c;
 }
 
+// The gain of frame i on each channel: the held gains, or along the ramp.
+struct FrameGains {
+  const double* weights;
+  double from1, delta1, from2, delta2;
+
+  static FrameGains of(const SignalSnapshot& s, const double* steadyWeights) noexcept {
+    if (s.weights == nullptr) return {steadyWeights, s.gain1, 0.0, s.gain2, 0.0};
+    return {s.weights, s.from.channel1, s.delta.channel1, s.from.channel2, s.delta.channel2};
+  }
+};
+
+// The sums of the signals that play (nullptr for one that does not), each
+// value at its frame's gains, into sums1 and sums2. A held signal's gain is
+// its own plus nothing: from + 0 * weight (any of the ramp's weights),
+// exactly the held gain.
+[[gnu::always_inline]] inline void rampedSums(const FrameGains* a, const double* valuesA,
+                                              const FrameGains* b, const double* valuesB,
+                                              double* sums1, double* sums2,
+                                              int32_t frames) noexcept {
+  if (a != nullptr && b != nullptr) {
+    for (int32_t i = 0; i < frames; ++i) {
+      const double va = valuesA[i];
+      const double vb = valuesB[i];
+      sums1[i] =
+          (a->from1 + a->delta1 * a->weights[i]) * va + (b->from1 + b->delta1 * b->weights[i]) * vb;
+      sums2[i] =
+          (a->from2 + a->delta2 * a->weights[i]) * va + (b->from2 + b->delta2 * b->weights[i]) * vb;
+    }
+    return;
+  }
+  const FrameGains& g = a != nullptr ? *a : *b;
+  const double* values = a != nullptr ? valuesA : valuesB;
+  for (int32_t i = 0; i < frames; ++i) {
+    sums1[i] = (g.from1 + g.delta1 * g.weights[i]) * values[i];
+    sums2[i] = (g.from2 + g.delta2 * g.weights[i]) * values[i];
+  }
+}
+
+void rampedSumsBaseline(const FrameGains* a, const double* valuesA, const FrameGains* b,
+                        const double* valuesB, double* sums1, double* sums2,
+                        int32_t frames) noexcept {
+  rampedSums(a, valuesA, b, valuesB, sums1, sums2, frames);
+}
+
+// AVX2 without FMA: each product and sum rounded as on the baseline.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void rampedSumsAvx2(const FrameGains* a, const double* valuesA,
+                                            const FrameGains* b, const double* valuesB,
+                                            double* sums1, double* sums2, int32_t frames) noexcept {
+  rampedSums(a, valuesA, b, valuesB, sums1, sums2, frames);
+}
+#endif
+
+// A ramp from silence, or to it, moves both channels' gains in proportion:
+// the values take its shape, and the channels the held gains of the other
+// end. Any other ramp (a new pan) keeps its own gains per frame (false).
+bool foldRamp(SignalSnapshot& s, double* values, int32_t frames) noexcept {
+  if (s.weights == nullptr) return true;
+  const double* weights = s.weights;
+  if (s.from.channel1 == 0.0 && s.from.channel2 == 0.0) {
+    for (int32_t i = 0; i < frames; ++i) values[i] *= weights[i];
+  } else if (s.gain1 == 0.0 && s.gain2 == 0.0) {
+    for (int32_t i = 0; i < frames; ++i) values[i] *= 1.0 - weights[i];
+    s.gain1 = s.from.channel1;
+    s.gain2 = s.from.channel2;
+  } else {
+    return false;
+  }
+  s.weights = nullptr;
+  return true;
+}
+
+void addRampedSums(VectorPath path, const SignalSnapshot* a, const double* valuesA,
+                   const SignalSnapshot* b, const double* valuesB, const double* anyWeights,
+                   double* sums1, double* sums2, int32_t* channel1, int32_t* channel2,
+                   int32_t frames, uint32_t stride) noexcept {
+  if (a == nullptr && b == nullptr) return;
+  FrameGains gainsA{};
+  FrameGains gainsB{};
+  if (a != nullptr) gainsA = FrameGains::of(*a, anyWeights);
+  if (b != nullptr) gainsB = FrameGains::of(*b, anyWeights);
+  const FrameGains* ga = a != nullptr ? &gainsA : nullptr;
+  const FrameGains* gb = b != nullptr ? &gainsB : nullptr;
+#if defined(__x86_64__)
+  if (path == VectorPath::kAvx2 && isAvailable(VectorPath::kAvx2)) {
+    rampedSumsAvx2(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+  } else {
+    rampedSumsBaseline(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+  }
+#else
+  rampedSumsBaseline(ga, valuesA, gb, valuesB, sums1, sums2, frames);
+#endif
+  addUnitValues(path, sums1, sums2, channel1, channel2, frames, stride);
+}
+
 }  // namespace
 
 void ZEBPeriodicSignal::initData() {
@@ -106,6 +206,11 @@ void ZEBPeriodicSignal::initData() {
   freq_[0].set(kTwoPi * 1000.0 * samplePeriod());
   freq_[1].set(kTwoPi * 1000.0 * samplePeriod());
   initialPhaseB_.set(0.0);
+  heldReset_.set(false);
+  for (int k = 0; k < 2; ++k) {
+    heldStart_[k].set(false);
+    heldSwitch_[k].set(-1);
+  }
 }
 
 void ZEBPeriodicSignal::setSamplePeriod(double seconds) noexcept {
@@ -157,6 +262,7 @@ void ZEBPeriodicSignal::submit(const Operation& operation) {
 }
 
 void ZEBPeriodicSignal::apply(const Operation& operation) noexcept {
+  if (fadeFrames() > 0 && holdWhileAudible(operation)) return;
   switch (operation.kind) {
     case Operation::kReset:
       return applyReset();
@@ -165,6 +271,30 @@ void ZEBPeriodicSignal::apply(const Operation& operation) noexcept {
     case Operation::kSwitch:
       return applySwitch(operation);
   }
+}
+
+// A reset waits until both signals are silent; a start or switch that places
+// a signal waits until that signal is. A signal switched on again while the
+// reset waits plays on from where it stands, so the reset is dropped.
+bool ZEBPeriodicSignal::holdWhileAudible(const Operation& op) noexcept {
+  const int target = op.target;
+  const bool bothOff = !op.aOn && !op.bOn;
+  if (op.kind == Operation::kReset || (op.kind == Operation::kStart && bothOff)) {
+    if (!audible_[0].get() && !audible_[1].get()) return false;
+    heldReset_.set(true);
+    return true;
+  }
+  if (op.aOn || op.bOn) heldReset_.set(false);
+  const bool targetOn = target == 0 ? op.aOn : op.bOn;
+  const bool otherOn = target == 0 ? op.bOn : op.aOn;
+  const bool places = op.kind == Operation::kSwitch || (targetOn && otherOn);
+  if (!places || !audible_[target].get()) return false;
+  if (op.kind == Operation::kSwitch) {
+    heldSwitch_[target].set(op.waveform);
+  } else {
+    heldStart_[target].set(true);
+  }
+  return true;
 }
 
 void ZEBPeriodicSignal::applyReset() noexcept {
@@ -251,11 +381,7 @@ void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
   sineTime_[target].set(placedClock(target, lead));
 }
 
-void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
-                                           int32_t numberOfFrames,
-                                           uint32_t bufferIndexOffset) noexcept {
-  if (numberOfFrames <= 0) return;
-  const auto fill = handover_.beginFill([this](const Operation& queued) { apply(queued); });
+ZEBPeriodicSignal::RunningState ZEBPeriodicSignal::loadState() const noexcept {
   RunningState state{};
   for (int k = 0; k < 2; ++k) {
     state.clock[k] = sineTime_[k].get();
@@ -263,23 +389,110 @@ void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
     state.phase[k] = phase_[k].get();
     state.increment[k] = freq_[k].get();
   }
+  return state;
+}
+
+void ZEBPeriodicSignal::storeState(const RunningState& state) noexcept {
+  for (int k = 0; k < 2; ++k) {
+    sineTime_[k].set(state.clock[k]);
+    triangleValue_[k].set(state.triangle[k]);
+    phase_[k].set(state.phase[k]);
+    freq_[k].set(state.increment[k]);
+  }
+}
+
+bool ZEBPeriodicSignal::holdsOperationFor(int signal) const noexcept {
+  return heldStart_[signal].get() || heldSwitch_[signal].get() >= 0;
+}
+
+// The held operations are made as if asked for now, with the switches as they
+// stand: on the stored state, which is then taken up again.
+void ZEBPeriodicSignal::runHeldOperations(RunningState& state, int32_t fadeFrames) noexcept {
+  const bool ready[2] = {fadeFrames == 0 || ramp_[0].isSilent(),
+                         fadeFrames == 0 || ramp_[1].isSilent()};
+  const bool reset = heldReset_.get() && ready[0] && ready[1];
+  const bool place[2] = {ready[0] && holdsOperationFor(0), ready[1] && holdsOperationFor(1)};
+  if (!reset && !place[0] && !place[1]) return;
+  storeState(state);
+  if (reset) {
+    heldReset_.set(false);
+    applyReset();
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!place[k]) continue;
+    Operation op{.kind = Operation::kStart,
+                 .target = static_cast<uint8_t>(k),
+                 .aOn = runningState() != 0,
+                 .bOn = runningState2_.get()};
+    if (heldStart_[k].get()) {
+      heldStart_[k].set(false);
+      applyStart(op);
+    }
+    const int32_t waveform = heldSwitch_[k].get();
+    if (waveform >= 0) {
+      heldSwitch_[k].set(-1);
+      op.kind = Operation::kSwitch;
+      op.waveform = waveform;
+      applySwitch(op);
+    }
+  }
+  state = loadState();
+}
+
+ChannelGains ZEBPeriodicSignal::gainsOf(int signal) const noexcept {
+  double gains[2];
+  if (signal == 0) {
+    getPanScale(gains);
+  } else {
+    getPanScale2(gains);
+  }
+  return {gains[0], gains[1]};
+}
+
+// A silent signal takes up the waveform and relative phase as set; one that
+// plays another, or has a change held back, fades out first. A piece ends
+// where a ramp does, so that every frame after it plays the exact gains.
+int32_t ZEBPeriodicSignal::followRamps(int32_t fadeFrames, int32_t frames) noexcept {
+  const bool on[2] = {runningState() != 0, runningState2_.get()};
+  const double phaseB = initialPhaseB_.get();
+  for (int k = 0; k < 2; ++k) {
+    const int32_t type = signalType_[k].get();
+    const bool held = holdsOperationFor(k);
+    if ((fadeFrames == 0 || ramp_[k].isSilent()) && !held) {
+      playedType_[k] = type;
+      if (k == 1) playedPhaseB_ = phaseB;
+    }
+    const bool waiting =
+        held || playedType_[k] != type ||
+        (k == 1 && std::bit_cast<uint64_t>(playedPhaseB_) != std::bit_cast<uint64_t>(phaseB));
+    ramp_[k].follow(on[k] && !waiting ? gainsOf(k) : ChannelGains{}, fadeFrames);
+    if (!ramp_[k].isSteady()) frames = std::min(frames, ramp_[k].weightFrames());
+  }
+  return frames;
+}
+
+void ZEBPeriodicSignal::fillBufferChannel1(int32_t* channel1, int32_t* channel2,
+                                           int32_t numberOfFrames,
+                                           uint32_t bufferIndexOffset) noexcept {
+  if (numberOfFrames <= 0) return;
+  const auto fill = handover_.beginFill([this](const Operation& queued) { apply(queued); });
+  const int32_t fade = fadeFrames();
+  RunningState state = loadState();
   // The work buffer holds kMaximumBufferSize frames; a longer request is
   // rendered piece by piece, which gives the same samples as one long block.
   for (int32_t done = 0; done < numberOfFrames;) {
-    const int32_t frames =
-        std::min<int32_t>(numberOfFrames - done, static_cast<int32_t>(kMaximumBufferSize));
+    // Only a fill that owns the state may change it.
+    if (fill.owned) runHeldOperations(state, fade);
+    const int32_t frames = followRamps(
+        fade, std::min<int32_t>(numberOfFrames - done, static_cast<int32_t>(kMaximumBufferSize)));
     const std::size_t offset = static_cast<std::size_t>(done) * bufferIndexOffset;
     renderPiece(state, channel1 + offset, channel2 + offset, frames, bufferIndexOffset);
     done += frames;
   }
-  if (handover_.mayStore(fill)) {
-    for (int k = 0; k < 2; ++k) {
-      sineTime_[k].set(state.clock[k]);
-      triangleValue_[k].set(state.triangle[k]);
-      phase_[k].set(state.phase[k]);
-      freq_[k].set(state.increment[k]);
-    }
-  }
+  if (handover_.mayStore(fill)) storeState(state);
+  // Without fades a signal switched off is silent at its next fill, which
+  // then plays nothing of it.
+  for (int k = 0; k < 2; ++k) audible_[k].set(!ramp_[k].isSilent());
   handover_.endFill(fill);
 }
 
@@ -295,30 +508,35 @@ ZEBPeriodicSignal::PieceSnapshot ZEBPeriodicSignal::takeSnapshot() const noexcep
   const double T = samplePeriod();
   const double fA = fundamentalFrequency_[0].get();
   const double fB = fundamentalFrequency_[1].get();
-  const double r = initialPhaseB_.get();
-  double gainsA[2];
-  double gainsB[2];
-  getPanScale(gainsA);
-  getPanScale2(gainsB);
+  const double r = playedPhaseB_;
+  const ChannelGains& gainsA = ramp_[0].target();
+  const ChannelGains& gainsB = ramp_[1].target();
+  // A signal plays while it is on, and while it still fades out.
   return {.samplePeriod = T,
-          .a = {.on = runningState() != 0,
-                .waveform = signalType_[0].get(),
+          .a = {.on = runningState() != 0 || !ramp_[0].isSilent(),
+                .waveform = playedType_[0],
                 .frequency = fA,
                 .period = periodOf(fA),
                 .highTime = rectangularDutyCycle_[0].get() * periodOf(fA),
                 .readOffset = 0.0,
-                .gain1 = gainsA[0],
-                .gain2 = gainsA[1],
-                .targetIncrement = kTwoPi * fA * T},
-          .b = {.on = runningState2_.get(),
-                .waveform = signalType_[1].get(),
+                .gain1 = gainsA.channel1,
+                .gain2 = gainsA.channel2,
+                .targetIncrement = kTwoPi * fA * T,
+                .weights = nullptr,
+                .from = {},
+                .delta = {}},
+          .b = {.on = runningState2_.get() || !ramp_[1].isSilent(),
+                .waveform = playedType_[1],
                 .frequency = fB,
                 .period = periodOf(fB),
                 .highTime = rectangularDutyCycle_[1].get() * periodOf(fB),
                 .readOffset = T + (fB != 0.0 ? r / fB : 0.0),
-                .gain1 = gainsB[0],
-                .gain2 = gainsB[1],
-                .targetIncrement = kTwoPi * fB * T}};
+                .gain1 = gainsB.channel1,
+                .gain2 = gainsB.channel2,
+                .targetIncrement = kTwoPi * fB * T,
+                .weights = nullptr,
+                .from = {},
+                .delta = {}}};
 }
 
 // The unit values of the rectangle, triangle or sawtooth of each signal that
@@ -361,7 +579,14 @@ void ZEBPeriodicSignal::renderSinePass(const PieceSnapshot& piece, int signal, R
 
 void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2,
                                     int32_t frames, uint32_t stride) noexcept {
-  const PieceSnapshot piece = takeSnapshot();
+  PieceSnapshot piece = takeSnapshot();
+  SignalSnapshot* signals[2] = {&piece.a, &piece.b};
+  for (int k = 0; k < 2; ++k) {
+    if (ramp_[k].isSteady()) continue;
+    signals[k]->from = ramp_[k].from();
+    signals[k]->delta = ramp_[k].delta();
+    signals[k]->weights = ramp_[k].takeWeights(frames);
+  }
   double* valuesA = valueBuffer_[0].data();
   double* valuesB = valueBuffer_[1].data();
   if (piece.a.waveform != kSine || piece.b.waveform != kSine) {
@@ -381,7 +606,13 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   const bool playsA = a.playsSine() || a.playsClocked();
   const bool playsB = b.playsSine() || b.playsClocked();
   const VectorPath path = widestVectorPath();
-  if (playsA && playsB) {
+  const bool foldedA = !playsA || foldRamp(piece.a, valuesA, frames);
+  const bool foldedB = !playsB || foldRamp(piece.b, valuesB, frames);
+  if (!foldedA || !foldedB) {
+    addRampedSums(path, playsA ? &a : nullptr, valuesA, playsB ? &b : nullptr, valuesB,
+                  a.weights != nullptr ? a.weights : b.weights, decimatedBuffer_[0].data(),
+                  decimatedBuffer_[1].data(), channel1, channel2, frames, stride);
+  } else if (playsA && playsB) {
     double* sums1 = decimatedBuffer_[0].data();
     double* sums2 = decimatedBuffer_[1].data();
     for (int32_t i = 0; i < frames; ++i) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/RealtimeSafety.h"
+#include "engine/GainRamp.h"
 #include "engine/RelaxedAtomic.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/periodic/PhaseSync.h"
@@ -17,6 +18,12 @@ namespace tonvale {
 // increment glides toward its target; the other waveforms are computed directly
 // from each signal's clock. A signal that starts, or changes waveform, while
 // the other runs is placed in a fixed phase relation to it.
+//
+// With fades on (the base's fadeSeconds), a signal's gains follow its switch,
+// level and pan along a raised cosine. A change that moves its phase or clock
+// (a new waveform, B's relative phase, a start against the other signal) waits
+// while the signal fades out, is made while it is silent, and the signal then
+// fades in; so does the reset of both once both are off.
 //
 // Signal index 0 is A (the base's runningState, signalAmplitude, panValue),
 // 1 is B.
@@ -41,8 +48,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void switchSignalToSawtooth(int32_t signal);
 
   // render thread; wait-free
+  // On while a signal is on, or still fading out.
   bool isOn() const noexcept TONVALE_NONBLOCKING override {
-    return runningState() != 0 || runningState2_.get();
+    return runningState() != 0 || runningState2_.get() || audible_[0].get() || audible_[1].get();
   }
   uint32_t maximumBufferSize() const noexcept TONVALE_NONBLOCKING override {
     return kMaximumBufferSize;
@@ -105,6 +113,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void submit(const Operation& operation);
   void submitForSignal(Operation::Kind kind, int32_t signal, int32_t waveform);
   void apply(const Operation& operation) noexcept TONVALE_NONBLOCKING;
+  // With fades on: holds an operation back while the signal it moves still
+  // sounds (true), to be made once it is silent.
+  bool holdWhileAudible(const Operation& operation) noexcept TONVALE_NONBLOCKING;
   void applyReset() noexcept TONVALE_NONBLOCKING;
   void applyStart(const Operation& operation) noexcept TONVALE_NONBLOCKING;
   void applySwitch(const Operation& operation) noexcept TONVALE_NONBLOCKING;
@@ -135,6 +146,15 @@ class ZEBPeriodicSignal : public ZEBGenerator {
                              int32_t frames, double* values) noexcept TONVALE_NONBLOCKING;
   void renderPiece(RunningState& state, int32_t* channel1, int32_t* channel2, int32_t frames,
                    uint32_t stride) noexcept TONVALE_NONBLOCKING;
+  RunningState loadState() const noexcept TONVALE_NONBLOCKING;
+  void storeState(const RunningState& state) noexcept TONVALE_NONBLOCKING;
+  bool holdsOperationFor(int signal) const noexcept TONVALE_NONBLOCKING;
+  // Makes the held operations whose signals are silent, on the stored state.
+  void runHeldOperations(RunningState& state, int32_t fadeFrames) noexcept TONVALE_NONBLOCKING;
+  // Sets each signal's ramp toward its gains (0 while off or waiting for a held
+  // change); returns the frames the next piece may last.
+  int32_t followRamps(int32_t fadeFrames, int32_t frames) noexcept TONVALE_NONBLOCKING;
+  ChannelGains gainsOf(int signal) const noexcept TONVALE_NONBLOCKING;
 
   RelaxedAtomic<int32_t> signalType_[2];
   RelaxedAtomic<bool> runningState2_;
@@ -155,6 +175,21 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   std::array<std::array<double, kMaximumBufferSize>, 2> valueBuffer_{};
   std::array<std::array<double, kMaximumBufferSize>, 2> clockBuffer_{};
   periodic::StateHandover<Operation> handover_;
+
+  // Fades. Render thread only: each signal's gain ramp, and the waveform and
+  // relative phase it plays, which follow the set ones whenever it is silent
+  // (at once without fades).
+  GainRamp ramp_[2];
+  int32_t playedType_[2] = {kSine, kSine};
+  double playedPhaseB_ = 0.0;
+  // Whether a signal still sounds, as the last fill left it: the render thread
+  // writes it, apply and isOn read it on either thread.
+  RelaxedAtomic<bool> audible_[2];
+  // The operations held back, written and taken by whichever thread owns the
+  // state through the handover (a fill that does not own it only reads them).
+  RelaxedAtomic<bool> heldReset_;
+  RelaxedAtomic<bool> heldStart_[2];
+  RelaxedAtomic<int32_t> heldSwitch_[2];  // the waveform switched to; -1 for none
 };
 
 }  // namespace tonvale

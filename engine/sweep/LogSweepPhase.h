@@ -35,8 +35,9 @@ void logSweepPhases(VectorPath path, const LogSweepPhase& phase, double* values,
                     int32_t count) noexcept TONVALE_NONBLOCKING;
 
 // What the sweep's block form works in: the phase terms, kept while the
-// frequencies and the length stay as they were, and a block's positions,
-// phases and samples. render thread only.
+// frequencies and the length stay as they were, and a block's positions
+// (twice: one copy becomes the phases and samples, the other serves the
+// taper). render thread only.
 struct LogSweepSpace {
   static constexpr int32_t kFrames = 512;
   LogSweepPhase phase;
@@ -44,6 +45,7 @@ struct LogSweepSpace {
   double top = 0.0;
   double seconds = 0.0;
   std::array<double, kFrames> values{};
+  std::array<double, kFrames> positions{};
   std::array<double, kFrames> scratch{};
   std::array<double, kFrames> signs{};
   std::array<double, kFrames> left{};

@@ -23,14 +23,68 @@ std::string timestamp(std::time_t now) {
   return text;
 }
 
+const char* kindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::kRegular:
+      return "a file";
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kFifo:
+      return "a FIFO";
+    case FileKind::kCharacterDevice:
+      return "a character device";
+    case FileKind::kBlockDevice:
+      return "a block device";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kOther:
+      break;
+  }
+  return "something other than a file";
+}
+
+// The first folder on the way to `path` that is something else.
+std::string folderProblem(FileSystem& fileSystem, const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    FileKind kind = FileKind::kFolder;
+    if (fileSystem.kindOf(folder, kind) != 0) break;
+    if (kind != FileKind::kFolder) {
+      return folder + ", on the way to it, is " + kindName(kind) + " and not a folder";
+    }
+  }
+  return "a folder on the way to it is not one";
+}
+
 }  // namespace
 
 SettingsFileContents readSettingsFile(FileSystem& fileSystem, const std::string& path) {
   SettingsFileContents contents;
+  std::string resolved;
+  contents.location = fileSystem.followLinks(path, resolved) == 0 ? resolved : path;
   std::string text;
-  if (const int error = fileSystem.readFile(path, text)) {
-    if (error != ENOENT)
-      contents.damage = std::string("it could not be read: ") + std::strerror(error);
+  const FileReading reading = fileSystem.readFile(contents.location, kLargestSettingsFile, text);
+  if (reading.error == ENOENT) return contents;
+  if (reading.error == ENOTDIR) {
+    contents.pathProblem = folderProblem(fileSystem, contents.location);
+    return contents;
+  }
+  if (reading.error == 0 && reading.kind != FileKind::kRegular) {
+    // Set aside where it is named: never a device at the end of a link.
+    contents.location = path;
+    contents.notASettingsFile = true;
+    contents.damage = std::string("it is ") + kindName(reading.kind) + ", not a regular file";
+    return contents;
+  }
+  if (reading.error == EFBIG) {
+    contents.notASettingsFile = true;
+    contents.damage = "it holds " + std::to_string(reading.size) + " bytes, more than the " +
+                      std::to_string(kLargestSettingsFile >> 20) + " MB a settings file may take";
+    return contents;
+  }
+  if (reading.error != 0) {
+    contents.damage = std::string("it could not be read: ") + std::strerror(reading.error);
     return contents;
   }
   if (onlyBlanks(text)) {

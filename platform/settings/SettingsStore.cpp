@@ -16,6 +16,15 @@ SettingsStore::SettingsStore(std::string path, Options options)
     : path_(std::move(path)),
       options_(std::move(options)),
       fileSystem_(options_.fileSystem ? options_.fileSystem : std::make_shared<PosixFileSystem>()) {
+  if (options_.exclusive && !path_.empty()) {
+    lock_ = std::make_unique<SettingsLock>(path_);
+    if (lock_->takenElsewhere()) {
+      lockedElsewhere_ = true;
+      saveProblem_ = "another Tonvale window keeps its settings in " + path_ +
+                     "; changes made here are not saved";
+      logLine("%s", saveProblem_.c_str());
+    }
+  }
   load();
   if (!path_.empty()) saver_ = std::thread([this] { runSaver(); });
 }
@@ -42,20 +51,35 @@ SettingsStore& SettingsStore::standard() {
 void SettingsStore::load() {
   if (path_.empty()) return;
   SettingsFileContents contents = readSettingsFile(*fileSystem_, path_);
+  // What a save cut short by a stop left, where the file system gave it a
+  // name; not while another app saves there.
+  if (!lockedElsewhere_) fileSystem_->removeStaleTemporaries(contents.location + ".tmp-");
+  if (!contents.pathProblem.empty()) {
+    // Every save would fail the same way.
+    mayReplaceFile_ = false;
+    loadProblem_ = "the settings cannot be kept in " + path_ + ": " + contents.pathProblem +
+                   "; the default settings apply, and changes are not saved";
+    logLine("%s", loadProblem_.c_str());
+    return;
+  }
   if (contents.damage.empty()) {
     values_ = std::move(contents.values);
     return;
   }
   const std::time_t now = options_.wallClock ? options_.wallClock() : std::time(nullptr);
-  const SetAsideResult aside = setAsideDamagedFile(*fileSystem_, path_, now);
+  const SetAsideResult aside = setAsideDamagedFile(*fileSystem_, contents.location, now);
+  const char* state = contents.notASettingsFile ? " cannot be used ("
+                      : aside.problem           ? " is damaged ("
+                                                : " was damaged (";
+  const std::string what = "the settings file " + path_ + state + contents.damage + ")";
   if (!aside.problem) {
-    loadProblem_ = "the settings file " + path_ + " was damaged (" + contents.damage +
-                   "); the default settings apply, and the damaged file was kept as " + aside.path;
+    loadProblem_ = what + "; the default settings apply, and the " +
+                   (contents.notASettingsFile ? "file" : "damaged file") + " was kept as " +
+                   aside.path;
   } else {
     // Saving over a file that could not be kept would lose it for good.
     mayReplaceFile_ = false;
-    loadProblem_ = "the settings file " + path_ + " is damaged (" + contents.damage +
-                   ") and could not be set aside (" + std::strerror(aside.problem.error) +
+    loadProblem_ = what + " and could not be set aside (" + std::strerror(aside.problem.error) +
                    "); the default settings apply and changes are not saved, so the file stays "
                    "as it is";
   }
@@ -86,7 +110,7 @@ bool SettingsStore::saveIfChanged() {
   {
     std::lock_guard lock(mutex_);
     if (changes_ == savedChanges_) return true;
-    if (path_.empty() || !mayReplaceFile_) return false;
+    if (path_.empty() || !mayReplaceFile_ || lockedElsewhere_) return false;
     snapshot = values_;
     snapshotChanges = changes_;
   }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/FileSystem.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/settings/SettingsValue.h"
 
 namespace tonvale {
@@ -27,11 +28,19 @@ namespace tonvale {
 // wins. A failed save says so once on standard error and keeps the values for
 // the next try.
 //
-// A file that cannot be used (empty, cut short, not JSON, unreadable) is never
-// fatal: it is moved aside (see setAsideDamagedFile), the defaults apply, one
-// line on standard error says so, and loadProblem() keeps that message for the
-// app to show. A stored value of another kind than its key's registered default
+// A file that cannot be used (empty, cut short, not JSON, unreadable, not a
+// regular file, larger than kLargestSettingsFile) is never fatal: it is moved
+// aside (see setAsideDamagedFile), the defaults apply, one line on standard
+// error says so, and loadProblem() keeps that message for the app to show.
+// Loading never blocks: a FIFO or a device at the path is not read. A path
+// whose folders cannot be reached (one is a file) says which, and nothing is
+// saved. A stored value of another kind than its key's registered default
 // reads the default; the other keys keep their values.
+//
+// A settings file that is a symbolic link is read and saved where the link
+// points, and keeps its permission bits (see writeFileAtomically); loading
+// removes the temporaries that a save stopped half-way in an earlier process
+// left beside it.
 //
 // Every method may be called from any thread but the render thread; the store
 // saves from a small thread of its own.
@@ -44,6 +53,10 @@ class SettingsStore {
     std::shared_ptr<FileSystem> fileSystem;
     // The wall clock that names a set-aside damaged file; time() when empty.
     std::function<std::time_t()> wallClock;
+    // Saves only while no other exclusive store holds the file's folder (see
+    // SettingsLock): the desktop app's, so that a second one cannot overwrite
+    // the first one's settings unseen. Its saveProblem() says so.
+    bool exclusive = false;
   };
 
   // Loads `path` at once. An empty path keeps the settings in memory only.
@@ -79,7 +92,8 @@ class SettingsStore {
   bool synchronize();
 
   const std::string& path() const noexcept { return path_; }
-  // The message about a damaged file found at loading, empty when there was none.
+  // The message about a damaged file or an unusable path found at loading,
+  // empty when there was none.
   std::string loadProblem() const;
   // Why the last save failed, for as long as no save has worked since; empty
   // otherwise.
@@ -105,9 +119,12 @@ class SettingsStore {
   std::chrono::steady_clock::time_point saveDue_;
   bool stopping_ = false;
   bool reportingSaveFailure_ = false;  // a failure was reported and no save has worked since
-  bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside
+  bool mayReplaceFile_ = true;         // false while a damaged file could not be set aside, or no
+                                       // file can be reached
   std::string loadProblem_;
   std::string saveProblem_;
+  std::unique_ptr<SettingsLock> lock_;
+  bool lockedElsewhere_ = false;  // another exclusive store holds the file
   std::condition_variable saverWake_;
 
   // Held for a whole save, so saves reach the disk in the order of their snapshots.

@@ -307,6 +307,30 @@ class DesktopAppGuiTest final : public QObject {
     QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }
 
+  void theFadeSwitchIsKeptAndReachesEveryGenerator() {
+    {
+      DesktopSession session(folder_);
+      MainInterface& ui = session.app->interface();
+      QAction* fade = ui.window().fadeAction();
+      QVERIFY(!fade->isChecked());
+      QCOMPARE(ui.perSigViewController().generator()->fadeSeconds(), 0.0);
+      fade->trigger();
+      QVERIFY(fade->isChecked());
+      for (ZEKchGenViewController* screen :
+           {static_cast<ZEKchGenViewController*>(&ui.perSigViewController()),
+            static_cast<ZEKchGenViewController*>(&ui.noiseViewController()),
+            static_cast<ZEKchGenViewController*>(&ui.sweepViewController())}) {
+        QCOMPARE(screen->generator()->fadeSeconds(), 0.01);
+      }
+      QCOMPARE(settingsFile(folder_)["TonvaleFadeMilliseconds"].get<int>(), 10);
+    }
+    DesktopSession again(folder_);
+    QVERIFY(again.app->interface().window().fadeAction()->isChecked());
+    QCOMPARE(again.app->interface().sweepViewController().generator()->fadeSeconds(), 0.01);
+    again.app->interface().window().fadeAction()->trigger();
+    QCOMPARE(again.app->interface().noiseViewController().generator()->fadeSeconds(), 0.0);
+  }
+
   // A save that fails (here the settings folder has become a plain file,
   // which stops root as well) is said in the notice bar until one works.
   void aFailedSaveShowsInTheNoticeBarUntilASaveWorks() {

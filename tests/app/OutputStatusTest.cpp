@@ -18,6 +18,12 @@ TEST(OutputStatusTest, TheLineNamesTheDeviceRateBufferAndWhetherAudioRuns) {
   EXPECT_EQ(statusLine(status),
             "pulse (ALSA) \u00b7 48000 Hz \u00b7 1024 frames \u00b7 channel 1 only \u00b7 running");
 
+  // The latency the sound system reports, to the millisecond.
+  status.output->channels = 2;
+  status.output->latencySeconds = 0.04266;
+  EXPECT_EQ(statusLine(status),
+            "pulse (ALSA) \u00b7 48000 Hz \u00b7 1024 frames \u00b7 43 ms latency \u00b7 running");
+
   status.output.reset();
   status.running = false;
   EXPECT_EQ(statusLine(status), "No output \u00b7 audio stopped");

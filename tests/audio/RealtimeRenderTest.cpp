@@ -106,7 +106,7 @@ class MixSource final : public AudioDataSource {
 // with the follow-up call the screen makes after it.
 void changeSomething(EveryGenerator& g, std::mt19937& random) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::uniform_int_distribution<int> choice(0, 15);
+  std::uniform_int_distribution<int> choice(0, 18);
   ZEBPeriodicSignal& p = *g.periodic;
   ZEBNoiseSignal& n = *g.noise;
   ZEBSweptSine& s = *g.sweep;
@@ -187,6 +187,18 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
       s.setSignalAmplitude(unit(random));
       s.setPanValueCosine(2 * unit(random) - 1);
       break;
+    case 15:
+      n.setRunningState(n.runningState() != 0 ? 0 : 1);
+      n.setRunningStatePsRand(n.runningStatePsRand() != 0 ? 0 : 1);
+      break;
+    case 16:
+      s.setRunningState(s.runningState() != 0 ? 0 : 1);
+      break;
+    case 17:
+      s.setTaperSeconds(unit(random) * 0.05);
+      s.setGapSeconds(random() % 4 == 0 ? unit(random) * 0.05 : 0.0);
+      s.setStartsAtZeroPhase(random() % 2 == 0);
+      break;
     default:
       g.master->setSignalAmplitude(unit(random) * 2);
       break;
@@ -199,10 +211,16 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
 // and takes the sweep's end notices and the meter's levels and samples. Built with
 // RealtimeSanitizer, any allocation, lock (but dataLock's) or blocking call on the way stops the
 // process.
-TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
+// With fades of `fadeSeconds` on every generator.
+void renderWhileParametersChange(double fadeSeconds) {
   const uint32_t seed = testSeed();
   SCOPED_TRACE(testing::Message() << "seed " << seed << " (TONVALE_TEST_SEED to repeat)");
   EveryGenerator generators;
+  for (ZEBGenerator* g : {static_cast<ZEBGenerator*>(generators.periodic.get()),
+                          static_cast<ZEBGenerator*>(generators.noise.get()),
+                          static_cast<ZEBGenerator*>(generators.sweep.get())}) {
+    g->setFadeSeconds(fadeSeconds);
+  }
   MainThreadQueue queue;
   Restarter restarter;
   QueuedSweepEndNotifier<MainThreadQueue> notifier(queue);
@@ -259,6 +277,16 @@ TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
               kCallbacks, static_cast<long long>(frames), seconds, changes.load(), restarter.ends);
   EXPECT_EQ(failures, 0);
   EXPECT_GT(changes.load(), 100) << "the parameters hardly changed during the run";
+}
+
+TEST(RealtimeRender, EveryGeneratorWhileParametersChangeFromAnotherThread) {
+  renderWhileParametersChange(0.0);
+}
+
+// Fades of 10 ms: the ramps, the changes held while a signal fades out, the
+// sweep's restarts from silence, its taper and silences.
+TEST(RealtimeRender, EveryGeneratorWithFadesWhileParametersChangeFromAnotherThread) {
+  renderWhileParametersChange(0.01);
 }
 
 #ifdef TONVALE_HAVE_RTSAN

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <random>
+
+#include "tests/platform/RefuseUnnamedFiles.h"
 
 namespace tonvale::test {
 
@@ -53,6 +56,13 @@ CommandResult runChild(const std::vector<std::string>& argvStrings, const RunOpt
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
+    // Every signal as a freshly started program finds it, whatever the test
+    // runner blocked or ignored.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
+    if (options.refuseUnnamedFiles && !refuseUnnamedFiles()) _exit(126);
     if (searchPath) {
       execvp(argv[0], argv.data());
     } else {

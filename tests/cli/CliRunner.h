@@ -19,6 +19,9 @@ struct RunOptions {
   int stopSignal = SIGINT;
   bool stallOutput = false;       // read standard output only once the child is gone
   bool outputToTerminal = false;  // standard output is a pseudo-terminal
+  // The child cannot open files with no name, as on a file system without
+  // them: its files go through named temporaries.
+  bool refuseUnnamedFiles = false;
 };
 
 // Runs the built tonvale binary with `arguments` (no shell), capturing both

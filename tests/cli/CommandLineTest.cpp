@@ -93,9 +93,51 @@ TEST(CommandLine, RefusalsAreOneLineOfOurOwn) {
       {{"render", "OUT.flac", "--frames", "10", "--rate", "655360", "--a", "sine"},
        "--rate: 655360 Hz does not fit a FLAC file; FLAC takes up to 65535 Hz, and multiples of "
        "10 up to 655350 Hz"},
+      // A default the rate puts out of range is the default's fault, not the
+      // user's; a value that was typed is the user's.
       {{"render", "OUT.wav", "--frames", "10", "--rate", "1500", "--b", "sine"},
-       "--b-freq: 1000 Hz is out of range at 1500 Hz; a frequency is 0 to 750 Hz (half the "
+       "--b-freq: its default, 1000 Hz, is out of range at 1500 Hz; give --b-freq up to 750 Hz "
+       "(half the sample rate)"},
+      {{"render", "OUT.wav", "--frames", "10", "--rate", "1k", "--a", "sine"},
+       "--a-freq: its default, 1000 Hz, is out of range at 1000 Hz; give --a-freq up to 500 Hz "
+       "(half the sample rate)"},
+      {{"render", "OUT.wav", "--frames", "10", "--rate", "8000", "--sweep"},
+       "--sweep-to: its default, 10000 Hz, is out of range at 8000 Hz; give --sweep-to up to "
+       "4000 Hz (half the sample rate)"},
+      {{"render", "OUT.wav", "--frames", "10", "--rate", "8000", "--sweep", "--sweep-to", "5k"},
+       "--sweep-to: 5000 Hz is out of range at 8000 Hz; a frequency is 0 to 4000 Hz (half the "
        "sample rate)"},
+      // A number past its limit names the limit.
+      {{"play", "--seconds", "1e10", "--a", "sine"},
+       "--seconds: 1e10 is more than 1000000000, the most it takes; a length is a number of "
+       "seconds above 0, as 10, 0.5 or 3.6e3"},
+      {{"render", "OUT.wav", "--frames", "10", "--a", "rect", "--a-duty", "0.5"},
+       "--a-duty: 0.5 is less than 1, the least it takes; a duty cycle is 1 to 99 percent"},
+      // An empty value is not the option left out.
+      {{"play", "--device", "", "--seconds", "1", "--a", "sine"},
+       "--device: the value is empty; it takes DEVICE, as --device DEVICE, or leave the option "
+       "out for its default"},
+      {{"render", "OUT.wav", "--frames", "10", "--format", ""},
+       "--format: the value is empty; it takes FORMAT, as --format FORMAT, or leave the option "
+       "out for its default"},
+      // A value far too long to read is cut to its start and its length.
+      {{"render", "OUT.wav", "--frames", "10", "--a-freq", std::string(100000, 'x')},
+       "--a-freq: '" + std::string(40, 'x') +
+           "... (100000 characters)' is not accepted; a frequency is 0 Hz up to half the sample "
+           "rate, written as 1000, 1k, 2.5k or 1kHz"},
+      {{"render", "OUT.wav", "--frames", "10", "--format", "\u00e9" + std::string(99, 'x')},
+       "--format: '\u00e9" + std::string(39, 'x') +
+           "... (100 characters)' is not accepted; one of float, pcm16, pcm24, pcm32"},
+      {{"render", "OUT.wav", "--frames", "10", "--" + std::string(100000, 'x')},
+       "--" + std::string(38, 'x') +
+           "... (100002 characters): no such option; tonvale render --help lists the options"},
+      {{"render", "OUT.wav", "--frames", "10", std::string(100000, 'x')},
+       std::string(40, 'x') +
+           "... (100000 characters): unexpected argument; tonvale render takes one FILE (here "
+           "OUT.wav) and one value per option"},
+      {{std::string(100000, 'x')},
+       std::string(40, 'x') + "... (100000 characters): no such subcommand; tonvale --help "
+                              "lists them"},
       // Sweeps that could only disappoint.
       {{"render", "OUT.wav", "--frames", "10", "--sweep", "--sweep-type", "log"},
        "--sweep-from: a logarithmic sweep from 0 Hz (the default bottom) would start at 1e-6 Hz "
@@ -133,10 +175,10 @@ TEST(CommandLine, RefusalsAreOneLineOfOurOwn) {
       line.replace(out, 3, (folder / "out").string());
     }
     const CommandResult result = runTonvale(arguments);
-    EXPECT_EQ(result.status, 2) << line;
+    EXPECT_EQ(result.status, 2) << line.substr(0, 200);
     EXPECT_EQ(result.err, "tonvale: " + line + "\n");
-    EXPECT_TRUE(result.out.empty()) << line;
-    EXPECT_TRUE(folder.entries().empty()) << line;
+    EXPECT_TRUE(result.out.empty()) << line.substr(0, 200);
+    EXPECT_TRUE(folder.entries().empty()) << line.substr(0, 200);
   }
 }
 

@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -221,6 +224,67 @@ TEST(FileTarget, NamesUpToTheSystemLimit) {
   EXPECT_EQ(tooLong.status, 1);
   EXPECT_NE(tooLong.err.find("File name too long"), std::string::npos) << tooLong.err;
   EXPECT_EQ(folder.entries(), std::vector<std::string>{longest});
+}
+
+// What a killed render left (see StopSignalTest) is removed by the next
+// render of the same target, and nothing else: only its own temporary names,
+// regular files older than the render. Another target's, a near-miss name, a
+// folder, a link and a file changed after the render began all stay.
+TEST(FileTarget, ARenderRemovesOnlyTheStaleTemporariesOfItsTarget) {
+  ScratchFolder folder;
+  enum class Kind { kFile, kFolder, kLink, kNewerFile };
+  struct Entry {
+    std::string name;
+    Kind kind;
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {".x.wav.tonvale-AbC123", Kind::kFile, true},
+      {".x.wav.tonvale-AbC12", Kind::kFile, false},    // five letters
+      {".x.wav.tonvale-AbC1234", Kind::kFile, false},  // seven
+      {".x.wav.tonvale-AbC12_", Kind::kFile, false},   // not a letter or digit
+      {".y.wav.tonvale-AbC123", Kind::kFile, false},   // another target's
+      {"x.wav.tonvale-AbC123", Kind::kFile, false},    // not hidden
+      {".x.wav.tonvale-Folder", Kind::kFolder, false},
+      {".x.wav.tonvale-Linked", Kind::kLink, false},
+      {".x.wav.tonvale-Newer1", Kind::kNewerFile, false},  // a render still at work
+  };
+  writeText(folder / "notes.txt", "kept");
+  std::vector<std::string> kept{"notes.txt", "x.wav"};
+  for (const Entry& entry : entries) {
+    const fs::path path = folder / entry.name;
+    if (entry.kind == Kind::kFolder) {
+      fs::create_directory(path);
+    } else if (entry.kind == Kind::kLink) {
+      fs::create_symlink("notes.txt", path);
+    } else {
+      writeText(path, "samples");
+    }
+    if (entry.kind == Kind::kNewerFile) {
+      // Changed after the render started: an hour ahead.
+      const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    if (!entry.removed) kept.push_back(entry.name);
+  }
+  ASSERT_EQ(render(folder / "x.wav").status, 0);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(folder.entries(), kept);
+  EXPECT_EQ(fileBytes(folder / "notes.txt"), "kept");
+}
+
+// A closed standard output (>&-) is said to be closed: its number would
+// otherwise go to the first file the render opens.
+TEST(FileTarget, AClosedStandardOutputIsSaidToBe) {
+  for (const std::string type : {"raw", "wav"}) {
+    const CommandResult result =
+        runProgram({"sh", "-c", "exec \"$0\" render - --frames 10 --a sine --type " + type + " >&-",
+                    TONVALE_BINARY});
+    EXPECT_EQ(result.status, 1) << type;
+    EXPECT_EQ(result.err,
+              "tonvale: cannot write standard output: it is closed; redirect it (> tone.raw), "
+              "pipe it (--type wav | aplay), or name a FILE\n");
+  }
 }
 
 // No samples go to a terminal, and nothing is written before the refusal.

@@ -29,12 +29,22 @@ class FaultyFileSystem : public PosixFileSystem {
   // With kWrite: how many bytes of the file still reach the disk before the
   // failure (a disk that fills up half-way); negative means none.
   std::atomic<long> bytesBeforeWriteFailure{-1};
-  // A crash leaves the temporary file behind: removing it does nothing.
+  // A crash leaves a named temporary file behind: removing it does nothing.
   std::atomic<bool> keepTemporaryFiles{false};
-  std::atomic<int> renames{0};
+  // A file system without unnamed files (as FAT or NFS): each save goes
+  // through a named temporary.
+  std::atomic<bool> refuseUnnamedFiles{false};
+  // Saves put in place: a rename over the target, or a new file linked
+  // straight under its name.
+  std::atomic<int> filesPutInPlace{0};
 
   int makeDirectories(const std::string& path) override {
     return fails(Step::kMakeDirectories) ? error.load() : PosixFileSystem::makeDirectories(path);
+  }
+  int createUnnamedFile(const std::string& folder, int& descriptor) override {
+    if (fails(Step::kCreate)) return error.load();
+    return refuseUnnamedFiles.load() ? EOPNOTSUPP
+                                     : PosixFileSystem::createUnnamedFile(folder, descriptor);
   }
   int createUniqueFile(const std::string& prefix, int& descriptor, std::string& path) override {
     return fails(Step::kCreate) ? error.load()
@@ -58,10 +68,18 @@ class FaultyFileSystem : public PosixFileSystem {
     const int result = PosixFileSystem::closeFile(descriptor);
     return fails(Step::kClose) ? error.load() : result;
   }
+  int linkUnnamedFile(int descriptor, const std::string& target, const std::string& prefix,
+                      std::string& linkedAs) override {
+    // Naming the finished file is the step that replaces the old one.
+    if (fails(Step::kRename)) return error.load();
+    const int result = PosixFileSystem::linkUnnamedFile(descriptor, target, prefix, linkedAs);
+    if (result == 0 && linkedAs == target) ++filesPutInPlace;
+    return result;
+  }
   int rename(const std::string& from, const std::string& to) override {
     if (fails(Step::kRename)) return error.load();
     const int result = PosixFileSystem::rename(from, to);
-    if (result == 0) ++renames;
+    if (result == 0) ++filesPutInPlace;
     return result;
   }
   int renameNoReplace(const std::string& from, const std::string& to) override {

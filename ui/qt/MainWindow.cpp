@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -99,6 +100,12 @@ MainWindow::MainWindow()
   QObject::connect(choose, &QAction::triggered, this, [this] {
     if (onChooseOutput_) onChooseOutput_();
   });
+  fadeAction_ = output->addAction(QStringLiteral("&Fade on/off: 10 ms"));
+  fadeAction_->setObjectName(QStringLiteral("fadeAction"));
+  fadeAction_->setCheckable(true);
+  QObject::connect(fadeAction_, &QAction::toggled, this, [this](bool on) {
+    if (onFadeToggled_) onFadeToggled_(on);
+  });
   QAction* analysis = output->addAction(QStringLiteral("&Scope and Spectrum"));
   analysis->setObjectName(QStringLiteral("scopeSpectrumAction"));
   analysis->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
@@ -113,6 +120,11 @@ MainWindow::MainWindow()
   QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (onTabSelected_ && index >= 0) onTabSelected_(index);
   });
+}
+
+void MainWindow::setFadeChecked(bool on) {
+  const QSignalBlocker quiet(fadeAction_);
+  fadeAction_->setChecked(on);
 }
 
 void MainWindow::setOutputMeter(QWidget* meter) {

@@ -49,6 +49,13 @@ class MainWindow final : public QMainWindow {
 
   void setOnFlip(std::function<void()> onFlip) { onFlip_ = std::move(onFlip); }
   void setOnChooseOutput(std::function<void()> onChoose) { onChooseOutput_ = std::move(onChoose); }
+  // The Output menu's fade switch: checked, every change fades over 10 ms.
+  // Setting it calls nothing back; the user's toggle calls onToggled.
+  void setFadeChecked(bool on);
+  void setOnFadeToggled(std::function<void(bool on)> onToggled) {
+    onFadeToggled_ = std::move(onToggled);
+  }
+  QAction* fadeAction() const { return fadeAction_; }
   void setOnTabSelected(std::function<void(int)> onSelected) {
     onTabSelected_ = std::move(onSelected);
   }
@@ -96,6 +103,8 @@ class MainWindow final : public QMainWindow {
   int lastTransition_ = 0;
   std::function<void()> onFlip_;
   std::function<void()> onChooseOutput_;
+  QAction* fadeAction_ = nullptr;
+  std::function<void(bool)> onFadeToggled_;
   std::function<void(int)> onTabSelected_;
   std::function<void(bool)> onSideShown_;
   std::function<void()> onDismissNotices_;

@@ -158,34 +158,49 @@ TEST_F(PlayEndToEnd, ASineIsHeardWholeAtItsLevelWithoutDropout) {
   EXPECT_NEAR(crossings / seconds, 1000.0, 2.0);
 }
 
+// Without fades, and with them: the fade in and the fade out at the end of a
+// timed play are the render's, sample for sample.
 TEST_F(PlayEndToEnd, AnMlsPlaysTheBitsItRenders) {
-  const std::vector<std::string> signal{"--noise",       "mls", "--mls-order", "12",
-                                        "--noise-level", "70",  "--noise-pan", "-30",
-                                        "--seconds",     "1"};
-  // Raw float samples on standard output, as the sink holds them.
-  std::vector<std::string> render{"render", "-"};
-  render.insert(render.end(), signal.begin(), signal.end());
-  const Run rendered = runTonvale(render, server_);
-  ASSERT_EQ(rendered.status, 0) << rendered.err;
-  ASSERT_EQ(rendered.out.size(), 48000u * 2 * 4);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::size_t frames;
+  };
+  const std::vector<Case> cases = {
+      {"without fades", {"--seconds", "1"}, 48000},
+      {"with 10 ms fades", {"--seconds", "2", "--fade", "10"}, 96000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> signal{"--noise",       "mls", "--mls-order", "12",
+                                    "--noise-level", "70",  "--noise-pan", "-30"};
+    signal.insert(signal.end(), c.options.begin(), c.options.end());
+    // Raw float samples on standard output, as the sink holds them.
+    std::vector<std::string> render{"render", "-"};
+    render.insert(render.end(), signal.begin(), signal.end());
+    const Run rendered = runTonvale(render, server_);
+    ASSERT_EQ(rendered.status, 0) << rendered.err;
+    ASSERT_EQ(rendered.out.size(), c.frames * 2 * 4);
 
-  const std::string recording = (folder_ / "mls.rec").string();
-  auto recorder = startRecording(recording);
-  std::vector<std::string> play{"play"};
-  play.insert(play.end(), signal.begin(), signal.end());
-  const Run played = runTonvale(play, server_);
-  const std::vector<float> samples = stopRecording(std::move(recorder), recording);
-  ASSERT_EQ(played.status, 0) << played.err;
+    const std::string recording = (folder_ / "mls.rec").string();
+    auto recorder = startRecording(recording);
+    std::vector<std::string> play{"play"};
+    play.insert(play.end(), signal.begin(), signal.end());
+    const Run played = runTonvale(play, server_);
+    const std::vector<float> samples = stopRecording(std::move(recorder), recording);
+    ASSERT_EQ(played.status, 0) << played.err;
 
-  const std::string heard(reinterpret_cast<const char*>(samples.data()),
-                          samples.size() * sizeof(float));
-  // Aligned on the first 32 frames, which an MLS of order 12 never repeats.
-  const std::size_t start = heard.find(rendered.out.substr(0, 256));
-  ASSERT_NE(start, std::string::npos) << "the rendered start was not heard";
-  ASSERT_EQ(start % 8, 0u);
-  ASSERT_GE(heard.size() - start, rendered.out.size());
-  EXPECT_TRUE(heard.compare(start, rendered.out.size(), rendered.out) == 0)
-      << "the recording differs from the render";
+    const std::string heard(reinterpret_cast<const char*>(samples.data()),
+                            samples.size() * sizeof(float));
+    // Aligned on the first 32 frames, which an MLS of order 12 never repeats
+    // (faded in, they are as distinct).
+    const std::size_t start = heard.find(rendered.out.substr(0, 256));
+    ASSERT_NE(start, std::string::npos) << "the rendered start was not heard";
+    ASSERT_EQ(start % 8, 0u);
+    ASSERT_GE(heard.size() - start, rendered.out.size());
+    EXPECT_TRUE(heard.compare(start, rendered.out.size(), rendered.out) == 0)
+        << "the recording differs from the render";
+  }
 }
 
 TEST_F(PlayEndToEnd, CtrlCEndsPlaybackCleanly) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,8 +17,11 @@ constexpr double kDeadlineSeconds = 60.0;
 
 }  // namespace
 
-PrivateAudioServer::PrivateAudioServer(std::string folder, std::string sink)
-    : folder_(std::move(folder)), sink_(std::move(sink)), socket_(folder_ + "/native") {
+PrivateAudioServer::PrivateAudioServer(std::string folder, std::string sink, std::string channelMap)
+    : folder_(std::move(folder)),
+      sink_(std::move(sink)),
+      channelMap_(std::move(channelMap)),
+      socket_(folder_ + "/native") {
   fs::create_directories(folder_);
   fs::permissions(folder_, fs::perms::owner_all);
 }
@@ -34,8 +38,8 @@ bool PrivateAudioServer::start() {
       std::vector<std::string>{
           "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disable-shm=yes",
           "--use-pid-file=no", "-L",
-          "module-null-sink sink_name=" + sink_ +
-              " format=float32le rate=48000 channels=2 norewinds=1",
+          "module-null-sink sink_name=" + sink_ + " format=float32le rate=48000 channels=" +
+              std::to_string(channels()) + " channel_map=" + channelMap_ + " norewinds=1",
           "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"},
       std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", folder_}, {"HOME", folder_}}, "", log);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -45,6 +49,10 @@ bool PrivateAudioServer::start() {
   if (fs::exists(socket_)) return true;
   ADD_FAILURE() << "the audio server did not start: " << readWholeFile(log);
   return false;
+}
+
+int PrivateAudioServer::channels() const {
+  return static_cast<int>(std::count(channelMap_.begin(), channelMap_.end(), ',')) + 1;
 }
 
 void PrivateAudioServer::stop() {

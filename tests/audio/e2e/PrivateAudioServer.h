@@ -13,7 +13,10 @@ namespace tonvale::test {
 // comes back.
 class PrivateAudioServer {
  public:
-  PrivateAudioServer(std::string folder, std::string sink);
+  // The sink's channels, as PulseAudio names their positions.
+  static constexpr const char* kStereo = "front-left,front-right";
+
+  PrivateAudioServer(std::string folder, std::string sink, std::string channelMap = kStereo);
   ~PrivateAudioServer();
   PrivateAudioServer(const PrivateAudioServer&) = delete;
   PrivateAudioServer& operator=(const PrivateAudioServer&) = delete;
@@ -27,10 +30,13 @@ class PrivateAudioServer {
   // "unix:<folder>/native", for PULSE_SERVER.
   std::string address() const { return "unix:" + socket_; }
   const std::string& sink() const { return sink_; }
+  const std::string& channelMap() const { return channelMap_; }
+  int channels() const;
 
  private:
   std::string folder_;
   std::string sink_;
+  std::string channelMap_;
   std::string socket_;
   std::unique_ptr<ChildProcess> process_;
 };

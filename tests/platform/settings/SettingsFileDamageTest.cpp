@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings/SettingsPath.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/platform/FaultyFileSystem.h"
 #include "tests/platform/TempFolder.h"
@@ -199,12 +201,134 @@ TEST_F(SettingsFileDamage, UnreadableFileIsSetAsideToo) {
   testing::internal::CaptureStderr();
   SettingsStore store(path(), options());
   const std::string logged = testing::internal::GetCapturedStderr();
-  EXPECT_NE(store.loadProblem().find("could not be read"), std::string::npos)
+  EXPECT_NE(store.loadProblem().find("cannot be used (it is a folder, not a regular file)"),
+            std::string::npos)
       << store.loadProblem();
   EXPECT_EQ(logged, "tonvale: " + store.loadProblem() + "\n");
   EXPECT_TRUE(std::filesystem::is_directory(path() + ".damaged-" + kDamageStamp));
   store.setInteger(1, "Key");
   EXPECT_TRUE(store.synchronize());
+}
+
+// A file far larger than settings ever are is set aside unread, so that a
+// path that leads somewhere endless cannot fill the memory; up to the limit
+// (16 MB) it is read as any other.
+TEST_F(SettingsFileDamage, AFileBeyondTheLargestSizeIsSetAside) {
+  constexpr size_t kLargest = size_t{16} << 20;
+  const std::string settings = "{\"SweepDurationKey\": 96000}";
+  const std::string largest = settings + std::string(kLargest - settings.size(), ' ');
+  test::writeBytes(path(), largest);
+  {
+    SettingsStore store(path(), options());
+    EXPECT_EQ(store.loadProblem(), "");
+    EXPECT_EQ(store.integerForKey("SweepDurationKey"), 96000);
+  }
+  const std::string aside = asideNameAt(kDamageTime);
+  testing::internal::CaptureStderr();
+  test::writeBytes(path(), largest + " ");
+  SettingsStore store(path(), options());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(store.loadProblem(), "the settings file " + path() + " cannot be used (it holds " +
+                                     std::to_string(kLargest + 1) +
+                                     " bytes, more than the 16 MB a settings file may take); the "
+                                     "default settings apply, and the file was kept as " +
+                                     folder_.file(aside));
+  EXPECT_EQ(store.integerForKey("SweepDurationKey"), 0);
+  EXPECT_EQ(std::filesystem::file_size(folder_.file(aside)), kLargest + 1);
+}
+
+// A settings file that is a symbolic link (into a folder of dotfiles, say) is
+// read and saved where the link points: the link stays, and so does the
+// file's mode. A plain file keeps its mode too, and a link whose end does not
+// exist yet gets it made.
+TEST_F(SettingsFileDamage, ALinkedFileIsSavedThroughTheLinkWithItsMode) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder_.file("dotfiles"));
+  const std::string target = folder_.file("dotfiles/tonvale.json");
+  test::writeBytes(target, "{\"SweepTypeKey\": 1}");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  fs::create_symlink("dotfiles/tonvale.json", folder_.file("link.json"));
+  fs::create_symlink("link.json", path());  // a link to the link
+  {
+    SettingsStore store(path(), options());
+    EXPECT_EQ(store.integerForKey("SweepTypeKey"), 1);
+    store.setInteger(2, "SweepTypeKey");
+    EXPECT_TRUE(store.synchronize());
+  }
+  EXPECT_EQ(fs::read_symlink(path()), "link.json");
+  EXPECT_EQ(fs::read_symlink(folder_.file("link.json")), "dotfiles/tonvale.json");
+  EXPECT_EQ(SettingsStore(target, options()).integerForKey("SweepTypeKey"), 2);
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+  EXPECT_EQ(folder_.names(), (std::vector<std::string>{"dotfiles", "link.json", "settings.json"}));
+
+  const std::string plain = folder_.file("plain.json");
+  test::writeBytes(plain, "{}");
+  ASSERT_EQ(::chmod(plain.c_str(), 0640), 0);
+  {
+    SettingsStore store(plain, options());
+    store.setInteger(3, "SweepTypeKey");
+    EXPECT_TRUE(store.synchronize());
+  }
+  EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0640));
+
+  const std::string dangling = folder_.file("dangling.json");
+  fs::create_symlink("dotfiles/new.json", dangling);
+  {
+    SettingsStore store(dangling, options());
+    store.setInteger(4, "SweepTypeKey");
+    EXPECT_TRUE(store.synchronize());
+  }
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(
+      SettingsStore(folder_.file("dotfiles/new.json"), options()).integerForKey("SweepTypeKey"), 4);
+  // A new settings file is private to the user, as ever.
+  EXPECT_EQ(fs::status(folder_.file("dotfiles/new.json")).permissions(), fs::perms(0600));
+}
+
+// A damaged file behind a link is set aside beside itself, so the link stays
+// and the next save makes the file anew where it points.
+TEST_F(SettingsFileDamage, ADamagedFileBehindALinkIsSetAsideBesideIt) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder_.file("dotfiles"));
+  const std::string target = folder_.file("dotfiles/settings.json");
+  test::writeBytes(target, "{ cut");
+  fs::create_symlink("dotfiles/settings.json", path());
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore store(path(), options());
+    EXPECT_NE(store.loadProblem().find(folder_.file("dotfiles/" + asideNameAt(kDamageTime))),
+              std::string::npos)
+        << store.loadProblem();
+    store.setInteger(5, "SweepTypeKey");
+    EXPECT_TRUE(store.synchronize());
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_symlink(path()));
+  EXPECT_EQ(test::readBytes(folder_.file("dotfiles/" + asideNameAt(kDamageTime))), "{ cut");
+  EXPECT_EQ(SettingsStore(target, options()).integerForKey("SweepTypeKey"), 5);
+}
+
+// A path through a file (XDG_CONFIG_HOME set to a file, say) is not a damaged
+// settings file: the message says which part of the path is wrong, and
+// nothing is moved or saved.
+TEST_F(SettingsFileDamage, APathThroughAFileSaysWhichPartIsWrong) {
+  const std::string notAFolder = folder_.file("config");
+  test::writeBytes(notAFolder, "a file");
+  const std::string path = settingsPathFrom(notAFolder.c_str(), nullptr);
+  testing::internal::CaptureStderr();
+  {
+    SettingsStore store(path, options());
+    EXPECT_EQ(store.loadProblem(),
+              "the settings cannot be kept in " + path + ": " + notAFolder +
+                  ", on the way to it, is a file and not a folder; the default settings apply, "
+                  "and changes are not saved");
+    store.setInteger(1, "SweepTypeKey");
+    EXPECT_FALSE(store.synchronize());
+  }
+  const std::string logged = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+  EXPECT_EQ(folder_.names(), std::vector<std::string>{"config"});
+  EXPECT_EQ(test::readBytes(notAFolder), "a file");
 }
 
 TEST_F(SettingsFileDamage, FileThatCannotBeSetAsideIsNeverOverwritten) {

@@ -4,6 +4,8 @@
 //                                from the save number the file holds; prints
 //                                "ready" once the file is loaded
 //   settings_saver grow PATH N   stores a text of N bytes and saves once
+//   settings_saver load PATH     loads the file and prints the load problem
+//                                (an empty line when there was none)
 // Exit status: 0 saved, 3 the save failed (the store said why on stderr), 2 usage.
 #include <unistd.h>
 
@@ -43,11 +45,20 @@ int saveOnce(const std::string& path, size_t bytes) {
   return store.synchronize() ? 0 : kSaveFailed;
 }
 
+int load(const std::string& path) {
+  const tonvale::SettingsStore store(path, explicitSavesOnly());
+  const std::string line = store.loadProblem() + "\n";
+  return ::write(STDOUT_FILENO, line.data(), line.size()) == static_cast<ssize_t>(line.size())
+             ? 0
+             : kUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "loop" && argc == 3) return saveInALoop(argv[2]);
+  if (mode == "load" && argc == 3) return load(argv[2]);
   if (mode == "grow" && argc == 4) return saveOnce(argv[2], std::strtoul(argv[3], nullptr, 10));
   return kUsage;
 }

@@ -108,6 +108,38 @@ TEST(SettingsStore, GettersOfRegisteredWrittenAndNeverWrittenKeys) {
   for (const Reading& reading : readings) expectReadings(restarted, reading, "after a restart");
 }
 
+// Two desktop apps on one file: the second reads the first's settings, but
+// saves nothing and says why, so the first's changes are never overwritten;
+// once the first has ended, the file is free again.
+TEST(SettingsStore, AnExclusiveStoreKeepsASecondOneFromSaving) {
+  TempFolder folder;
+  const std::string path = folder.file("settings.json");
+  SettingsStore::Options exclusive = quietOptions();
+  exclusive.exclusive = true;
+  {
+    SettingsStore first(path, exclusive);
+    first.setInteger(1, "tab");
+    ASSERT_TRUE(first.synchronize());
+    EXPECT_EQ(first.saveProblem(), "");
+    {
+      SettingsStore second(path, exclusive);
+      EXPECT_EQ(second.integerForKey("tab"), 1);
+      EXPECT_NE(second.saveProblem().find("another Tonvale window keeps its settings in"),
+                std::string::npos);
+      second.setInteger(2, "tab");
+      EXPECT_FALSE(second.synchronize());
+    }
+    first.setInteger(3, "other");
+    EXPECT_TRUE(first.synchronize());
+  }
+  SettingsStore third(path, exclusive);
+  EXPECT_EQ(third.integerForKey("tab"), 1);
+  EXPECT_EQ(third.integerForKey("other"), 3);
+  EXPECT_EQ(third.saveProblem(), "");
+  third.setInteger(4, "tab");
+  EXPECT_TRUE(third.synchronize());
+}
+
 TEST(SettingsStore, FloatKeepsSinglePrecisionBeforeAndAfterRestart) {
   TempFolder folder;
   const float written = 0.1f;
@@ -250,10 +282,11 @@ TEST(SettingsStore, ManyChangesWriteOnceAtSynchronize) {
     store.setFloat(static_cast<float>(step) * 0.002f, "PeriodicAmplitudeAKey");
     ASSERT_EQ(store.floatForKey("PeriodicAmplitudeAKey"), static_cast<float>(step) * 0.002f);
   }
-  EXPECT_EQ(fileSystem->renames.load(), 0) << "a change wrote the disk before the save delay";
+  EXPECT_EQ(fileSystem->filesPutInPlace.load(), 0)
+      << "a change wrote the disk before the save delay";
   EXPECT_TRUE(store.synchronize());
   EXPECT_TRUE(store.synchronize());  // nothing new: no second write
-  EXPECT_EQ(fileSystem->renames.load(), 1);
+  EXPECT_EQ(fileSystem->filesPutInPlace.load(), 1);
 }
 
 TEST(SettingsStore, SavesItselfAfterTheDelay) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,32 +63,37 @@ TEST_F(SettingsWriteFailure, FailureAtAnyStepKeepsThePreviousFileAndTheValues) {
       {Step::kRename, "replace"},
   };
   int value = 2;
-  for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.reported);
-    fileSystem_->failing = c.step;
-    testing::internal::CaptureStderr();
-    // Two failed saves in a row: the second is not reported again.
-    store_->setInteger(value, "SweepTypeKey");
-    EXPECT_FALSE(store_->synchronize());
-    store_->setInteger(value + 1, "SweepTypeKey");
-    EXPECT_FALSE(store_->synchronize());
-    const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-    EXPECT_NE(logged.find(std::string("(") + c.reported + ":"), std::string::npos) << logged;
-    EXPECT_NE(logged.find(path()), std::string::npos) << logged;
+  // With no name until the save is whole, and through a named temporary where
+  // the file system has no unnamed files.
+  for (const bool named : {false, true}) {
+    fileSystem_->refuseUnnamedFiles = named;
+    for (const FailureCase& c : cases) {
+      SCOPED_TRACE(std::string(c.reported) + (named ? ", named temporary" : ", unnamed file"));
+      fileSystem_->failing = c.step;
+      testing::internal::CaptureStderr();
+      // Two failed saves in a row: the second is not reported again.
+      store_->setInteger(value, "SweepTypeKey");
+      EXPECT_FALSE(store_->synchronize());
+      store_->setInteger(value + 1, "SweepTypeKey");
+      EXPECT_FALSE(store_->synchronize());
+      const std::string logged = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+      EXPECT_NE(logged.find(std::string("(") + c.reported + ":"), std::string::npos) << logged;
+      EXPECT_NE(logged.find(path()), std::string::npos) << logged;
 
-    expectPreviousFileReadable();
-    EXPECT_EQ(folder_.names(), std::vector<std::string>{"settings.json"})
-        << "a temporary file was left behind";
-    EXPECT_EQ(store_->integerForKey("SweepTypeKey"), value + 1) << "the value was not kept";
+      expectPreviousFileReadable();
+      EXPECT_EQ(folder_.names(), std::vector<std::string>{"settings.json"})
+          << "a temporary file was left behind";
+      EXPECT_EQ(store_->integerForKey("SweepTypeKey"), value + 1) << "the value was not kept";
 
-    // The next try, once the disk works again, saves what was kept; the
-    // previous file then stands for the next case.
-    fileSystem_->failing = Step::kNone;
-    store_->setInteger(1, "SweepTypeKey");
-    EXPECT_TRUE(store_->synchronize());
-    EXPECT_EQ(SettingsStore(path()).integerForKey("SweepTypeKey"), 1);
-    value += 2;
+      // The next try, once the disk works again, saves what was kept; the
+      // previous file then stands for the next case.
+      fileSystem_->failing = Step::kNone;
+      store_->setInteger(1, "SweepTypeKey");
+      EXPECT_TRUE(store_->synchronize());
+      EXPECT_EQ(SettingsStore(path()).integerForKey("SweepTypeKey"), 1);
+      value += 2;
+    }
   }
 }
 
@@ -112,18 +118,30 @@ TEST_F(SettingsWriteFailure, DiskFullAfterAnyNumberOfBytesKeepsThePreviousFile) 
 }
 
 TEST_F(SettingsWriteFailure, CrashMidWriteLeavesThePreviousFileReadable) {
-  // A crash is a failure with no clean-up: the temporary file stays.
+  // A crash is a failure with no clean-up: a named temporary file stays. A
+  // file with no name leaves nothing, but for the moment between its naming
+  // and the rename (a crash at the close), which the next start clears.
   fileSystem_->keepTemporaryFiles = true;
-  for (Step step : {Step::kWrite, Step::kSync, Step::kClose, Step::kRename}) {
-    fileSystem_->failing = step;
-    fileSystem_->bytesBeforeWriteFailure = 10;
-    store_->setInteger(7, "SweepTypeKey");
-    testing::internal::CaptureStderr();
-    store_->synchronize();
-    testing::internal::GetCapturedStderr();
-    expectPreviousFileReadable();
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed file");
+    fileSystem_->refuseUnnamedFiles = named;
+    for (Step step : {Step::kWrite, Step::kSync, Step::kRename, Step::kClose}) {
+      fileSystem_->failing = step;
+      fileSystem_->bytesBeforeWriteFailure = 10;
+      store_->setInteger(7, "SweepTypeKey");
+      testing::internal::CaptureStderr();
+      store_->synchronize();
+      testing::internal::GetCapturedStderr();
+      expectPreviousFileReadable();
+      if (!named && step != Step::kClose) {
+        EXPECT_EQ(folder_.names(), std::vector<std::string>{"settings.json"});
+      }
+    }
+    EXPECT_GT(folder_.names().size(), 1u) << "the crash was not simulated";
+    for (const std::string& name : folder_.names()) {
+      if (name != "settings.json") std::filesystem::remove(folder_.file(name));
+    }
   }
-  EXPECT_GT(folder_.names().size(), 1u) << "the crash was not simulated";
 }
 
 TEST_F(SettingsWriteFailure, FolderFlushFailureReportsButTheNewFileIsWhole) {
