@@ -16,7 +16,7 @@ std::string dbfsNumberText(double dbfs, int decimals) {
   char* const first = dbfs > 0.0 ? text.data() + 1 : text.data();
   const auto result =
       std::to_chars(first, text.data() + text.size(), dbfs, std::chars_format::fixed, decimals);
-  return std::string(text.data(), result.ptr);
+  return {text.data(), result.ptr};
 }
 
 }  // namespace tonvale

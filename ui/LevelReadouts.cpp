@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "analysis/BlockLevels.h"
@@ -53,7 +54,7 @@ std::string channelFigures(const char* what, const double gains[2], double unit,
 // its RMS is theirs times the filter's output gain and the root of the sum of
 // the squares of the filter's impulse response.
 double randomNoiseRms(int32_t filter) {
-  const double white = 1.0 / std::sqrt(3.0);
+  const double white = std::numbers::inv_sqrt3;
   if (filter != kNoiseFilterPink) return white;
   PinkFilter impulse;
   double powerGain = 0.0;

@@ -99,8 +99,7 @@ TEST(BlockLevels, EveryPathTheSame) {
   for (int32_t& s : samples) s = any(random);
   samples[17] = INT32_MIN;
   for (const int32_t frames : {0, 1, 7, 8, 9, 63, 64, 1023, 1100}) {
-    const ChannelLevels baseline =
-        measureChannel(VectorPath::kBaseline, samples.data(), frames, 1);
+    const ChannelLevels baseline = measureChannel(VectorPath::kBaseline, samples.data(), frames, 1);
     const ChannelLevels avx2 = measureChannel(VectorPath::kAvx2, samples.data(), frames, 1);
     EXPECT_EQ(baseline.peak, avx2.peak) << frames;
     EXPECT_EQ(baseline.sumOfSquares, avx2.sumOfSquares) << frames;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ double referenceRmsDbfs(const std::vector<int32_t>& samples) {
     sum += x * x;
   }
   const double rms = std::sqrt(static_cast<double>(sum / samples.size()));
-  return 20.0 * std::log10(rms) + 20.0 * std::log10(std::sqrt(2.0));
+  return 20.0 * std::log10(rms) + 20.0 * std::log10(std::numbers::sqrt2);
 }
 
 // Within 0.01 dB; a silent channel is -infinity on both sides.
@@ -122,7 +123,7 @@ TEST(RenderedLevels, TheTapsFiguresAgreeWithTheSamplesWithinAHundredthOfADecibel
     OutputTap tap;
     LevelTotals totals[2];
     // Read while rendering, as the main thread does, so blocks never drop.
-    const Rendered rendered = render(options, 3 * 48000, tap, seed++);
+    const Rendered rendered = render(options, int64_t{3} * 48000, tap, seed++);
     tap.takeLevels(totals[0], totals[1]);
     EXPECT_EQ(tap.droppedBlocks(), 0U);
     for (int c = 0; c < 2; ++c) {

@@ -18,7 +18,8 @@ std::vector<int32_t> sine(double hertz, double amplitude, size_t count) {
   std::vector<int32_t> frames(count);
   for (size_t i = 0; i < count; ++i) {
     frames[i] = static_cast<int32_t>(std::lround(
-        amplitude * 16777216.0 * std::sin(2.0 * std::numbers::pi * hertz * i / kRate + 0.3)));
+        amplitude * 16777216.0 *
+        std::sin(2.0 * std::numbers::pi * hertz * static_cast<double>(i) / kRate + 0.3)));
   }
   return frames;
 }

@@ -67,7 +67,8 @@ struct Player {
   void play(double seconds) {
     OutputMonitor& monitor = session.app->outputMonitor();
     double sinceUpdate = 0.0;
-    for (double played = 0.0; played < seconds; played += kBlock / kRate) {
+    const auto blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
+    for (int block = 0; block < blocks; ++block) {
       session.backend.unit()->renderBlock(kBlock, &list);
       now += kBlock / kRate;
       sinceUpdate += kBlock / kRate;
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
     player.play(0.0371);  // an odd stretch later: another phase of the sine
     const tonvale::ScopeTrace after = panel.scope().trace();
     double largestMove = 0.0;
-    for (double at = 0.5; at < 900.0; at += 37.0) {
+    for (int step = 0; step < 24; ++step) {
+      const double at = 0.5 + 37.0 * step;
       const auto valueAt = [at](const tonvale::ScopeTrace& t) {
         const double position = t.startOffset + at;
         const auto i = static_cast<size_t>(position);

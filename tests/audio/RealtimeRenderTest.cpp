@@ -242,7 +242,7 @@ void renderWhileParametersChange(double fadeSeconds) {
   std::atomic<int> changes{0};
   std::thread mainThread([&] {
     std::mt19937 random(seed + 1);
-    std::vector<int32_t> copied(2 * 4096);
+    std::vector<int32_t> copied(size_t{2} * 4096);
     LevelTotals levels[2];
     while (rendering.load()) {
       changeSomething(generators, random);

@@ -23,8 +23,8 @@ TEST(ValueText, OneRuleForEveryNumber) {
     const std::optional<double> value = readDecimal(text);
     ASSERT_TRUE(value.has_value()) << text;
     const double reference = std::strtod(text.c_str(), nullptr);
-    EXPECT_EQ(*value, reference) << text;
-    EXPECT_EQ(std::signbit(*value), std::signbit(reference)) << text;
+    EXPECT_EQ(value, reference) << text;
+    EXPECT_EQ(std::signbit(value.value_or(NAN)), std::signbit(reference)) << text;
   }
   for (const std::string text :
        {"", "0x10", "0X1p4", "inf", "nan", "-", ".", "e3", "1e", "1e+", " 1", "\t1", "1 ", "1,5",
@@ -44,8 +44,7 @@ TEST(ValueText, ThePointInEveryLocale) {
   const std::optional<LevelText> level = readLevel("-20.5dB");
   std::setlocale(LC_NUMERIC, before.c_str());
   EXPECT_EQ(value, 2.5);
-  ASSERT_TRUE(level.has_value());
-  EXPECT_EQ(level->number, -20.5);
+  EXPECT_EQ(level.value_or(LevelText{}).number, -20.5);
 }
 
 TEST(ValueText, LevelsInPercentAndDecibels) {
@@ -60,8 +59,8 @@ TEST(ValueText, LevelsInPercentAndDecibels) {
   for (const auto& c : cases) {
     const std::optional<LevelText> level = readLevel(c.text);
     ASSERT_TRUE(level.has_value()) << c.text;
-    EXPECT_EQ(level->number, c.number) << c.text;
-    EXPECT_EQ(level->decibels, c.decibels) << c.text;
+    EXPECT_EQ(level.value_or(LevelText{}).number, c.number) << c.text;
+    EXPECT_EQ(level.value_or(LevelText{}).decibels, c.decibels) << c.text;
   }
   for (const char* text : {"50%%", "%50", "dB", "-20 dB", "-20dBF", "-20fs", "50%dB", "50 %", ""}) {
     EXPECT_FALSE(readLevel(text).has_value()) << text;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ Levels fileLevels(const AudioFile& file) {
     }
     levels.peak[c] = 20.0 * std::log10(peak);
     levels.rms[c] =
-        20.0 * std::log10(std::sqrt(sum / static_cast<double>(frames)) * std::sqrt(2.0));
+        20.0 * std::log10(std::sqrt(sum / static_cast<double>(frames)) * std::numbers::sqrt2);
   }
   return levels;
 }

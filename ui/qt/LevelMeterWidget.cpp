@@ -89,8 +89,8 @@ void LevelMeterWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(QRect(x, top + 3, barLength(level.rmsDbfs, barWidth), kRowHeight - 6), kRms);
     // Ticks every 12 dB, so the bar reads against a scale.
     painter.setPen(QColor(0, 0, 0, 90));
-    for (double tick = kBottomDbfs + 12.0; tick < kTopDbfs; tick += 12.0) {
-      const int at = x + barLength(tick, barWidth);
+    for (int step = 1; kBottomDbfs + 12.0 * step < kTopDbfs; ++step) {
+      const int at = x + barLength(kBottomDbfs + 12.0 * step, barWidth);
       painter.drawLine(at, top, at, top + kRowHeight - 1);
     }
     if (level.heldPeakDbfs > kBottomDbfs) {

@@ -74,7 +74,7 @@ void ScopeWidget::paintEvent(QPaintEvent* /*event*/) {
   const QRectF plot = plotArea(rect());
   // Frames drawn: the trace's length less the frame before the crossing.
   const size_t count = trace_.channel1.size();
-  const double frames = static_cast<double>(trace_.triggered ? count - 1 : count);
+  const auto frames = static_cast<double>(trace_.triggered ? count - 1 : count);
   painter.setPen(QColor(200, 200, 200));
   const double milliseconds = frames / sampleRate_ * 1000.0;
   painter.drawText(QRectF(plot.left(), 2, plot.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,

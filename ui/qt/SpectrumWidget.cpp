@@ -90,7 +90,8 @@ void SpectrumWidget::prepare() {
   small.setPointSizeF(std::max(7.0, font().pointSizeF() - 1.5));
   painter.setFont(small);
   const double top = sampleRate_ / 2.0;
-  for (double decade = 10.0; decade < top; decade *= 10.0) {
+  for (int power = 1; std::pow(10.0, power) < top; ++power) {
+    const double decade = std::pow(10.0, power);
     for (int multiple = 1; multiple < 10; ++multiple) {
       const double hertz = decade * multiple;
       if (hertz > top) break;
@@ -104,7 +105,8 @@ void SpectrumWidget::prepare() {
       }
     }
   }
-  for (double dbfs = kTopDbfs; dbfs >= kBottomDbfs; dbfs -= 20.0) {
+  for (int step = 0; kTopDbfs - 20.0 * step >= kBottomDbfs; ++step) {
+    const double dbfs = kTopDbfs - 20.0 * step;
     const double y = yOf(dbfs);
     painter.setPen(kGrid);
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -151,7 +153,7 @@ void SpectrumWidget::paintEvent(QPaintEvent* /*event*/) {
   points_.resize(columns_.size());
   for (int c = 1; c >= 0; --c) {
     const std::vector<double>& powers = powers_[c];
-    if (powers.size() != static_cast<size_t>(length_ / 2 + 1)) continue;
+    if (powers.size() != static_cast<size_t>(length_) / 2 + 1) continue;
     for (size_t i = 0; i < columns_.size(); ++i) {
       const Column& column = columns_[i];
       // The highest power of the column's bins, and only its level worked out.
