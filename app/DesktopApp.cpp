@@ -80,6 +80,9 @@ void DesktopApp::launch(const std::optional<std::string>& openedAddress) {
 void DesktopApp::terminate() {
   if (terminated_) return;
   terminated_ = true;
+  // No remote command may reach the screens from here on.
+  controlService_.reset();
+  controlTarget_.reset();
   queueTimer_.stop();
   statusTimer_.stop();
   // Its views and readouts belong to the window and the screens.
@@ -183,6 +186,15 @@ void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   refreshStatus();
 }
 
+bool DesktopApp::offerRemoteControl(const QDBusConnection& bus, std::string& problem) {
+  controlTarget_ = std::make_unique<ScreenControlTarget>(*interface_);
+  controlService_ = std::make_unique<ControlBusService>(*controlTarget_, bus);
+  if (controlService_->start(problem)) return true;
+  controlService_.reset();
+  controlTarget_.reset();
+  return false;
+}
+
 int runDesktopApp(int argc, char** argv, const std::optional<std::string>& openedAddress) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tonvale"));
@@ -212,6 +224,10 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
       return 0;
     }
     app.launch(openedAddress);
+    std::string problem;
+    if (!app.offerRemoteControl(QDBusConnection::sessionBus(), problem)) {
+      std::fprintf(stderr, "tonvale: %s\n", problem.c_str());
+    }
     status = QApplication::exec();
   }
   return status;

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "analysis/OutputTap.h"
+#include "app/ControlBusService.h"
 #include "app/MainInterface.h"
 #include "app/OutputMonitor.h"
 #include "app/OutputStatus.h"
 #include "app/RecentEvents.h"
+#include "app/ScreenControlTarget.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
 #include "audio/OutputRetrySchedule.h"
@@ -73,6 +75,11 @@ class DesktopApp {
   void applyOutputChoice(const OutputChoice& choice);
   // Every screen's generator fades over `milliseconds` (0: none); kept.
   void setFadeMilliseconds(int32_t milliseconds);
+  // Answers the remote commands on `bus` (the session bus, or a test's own)
+  // until the app terminates; false, with why, when the bus or its name is
+  // not to be had.
+  bool offerRemoteControl(const QDBusConnection& bus, std::string& problem);
+  ControlBusService* controlService() const { return controlService_.get(); }
 
  private:
   void applyFade(int32_t milliseconds);
@@ -96,6 +103,8 @@ class DesktopApp {
   OutputRetrySchedule retries_;
   RecentEvents recentClips_;
   RecentEvents recentUnderflows_;
+  std::unique_ptr<ScreenControlTarget> controlTarget_;
+  std::unique_ptr<ControlBusService> controlService_;
 };
 
 // The process's desktop app on the sound card: runs until the window closes

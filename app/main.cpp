@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/SiblingBinary.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ bool isSet(const char* name) {
 // Qt opens a window on X11 or Wayland, or wherever QT_QPA_PLATFORM says.
 bool hasDisplay() {
   return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
-
-// The desktop app's binary, in the folder this one lies in.
-std::string desktopBinary() {
-  std::string path(4096, '\0');
-  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-  path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  return folder + "/tonvale-desktop";
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
-  const std::string desktop = desktopBinary();
+  const std::string desktop = tonvale::cli::siblingBinary("tonvale-desktop");
   execv(desktop.c_str(), argv);
   std::fprintf(stderr, "tonvale: cannot start the desktop app %s: %s\n", desktop.c_str(),
                std::strerror(errno));

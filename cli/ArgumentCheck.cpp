@@ -4,8 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "base/NearestName.h"
 #include "cli/Messages.h"
-#include "cli/NearestName.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/NearestName.h"
 #include "cli/ArgumentCheck.h"
+#include "cli/CtlCommand.h"
 #include "cli/DevicesCommand.h"
 #include "cli/Messages.h"
-#include "cli/NearestName.h"
 #include "cli/PlayCommand.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
@@ -79,6 +80,8 @@ int runCommandLine(int argc, char** argv) {
   PlayOptions play;
   CLI::App* playCommand = addPlayCommand(app, play);
   CLI::App* devicesCommand = addDevicesCommand(app);
+  CtlOptions ctl;
+  CLI::App* ctlCommand = addCtlCommand(app, ctl);
   const std::vector<std::string> words(argv + 1, argv + argc);
   try {
     if (words.empty()) throw UsageError("no subcommand given; tonvale --help lists them");
@@ -96,6 +99,8 @@ int runCommandLine(int argc, char** argv) {
       if (candidate->get_name() == first) command = candidate;
     }
     if (command == nullptr) refuseFirstWord(app, first);
+    // A remote command's words are the language's, not options.
+    if (command == ctlCommand) return runCtl(*command, {words.begin() + 1, words.end()});
     if (checkArguments(*command, {words.begin() + 1, words.end()})) {
       std::fputs(command->help("tonvale").c_str(), stdout);
       return 0;

@@ -2,60 +2,32 @@
 
 #include <string>
 
-#include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
+#include "control/SignalValues.h"
 #include "engine/noise/MLSTables.h"
 #include "engine/noise/PsRandLengths.h"
 #include "engine/noise/ZEBNoiseSignal.h"
 
 namespace tonvale::cli {
-namespace {
-
-// Only the offered lengths, written as plain decimal numbers.
-int32_t parsePsRandLength(const std::string& option, const std::string& text) {
-  std::string accepted = "one of";
-  for (int32_t length : kPsRandLengths) {
-    if (text == std::to_string(length)) return length;
-    accepted += (length == kPsRandLengths.front() ? " " : ", ") + std::to_string(length);
-  }
-  refuseValue(option, text, accepted);
-}
-
-}  // namespace
 
 void addNoiseOptions(CLI::App& command, NoiseOptions& options) {
-  addParsedOption(
-      command, "--noise", options.kind,
-      [](const std::string& name, const std::string& text) {
-        using Kind = NoiseOptions::Kind;
-        return parseChoice<Kind>(
-            name, text, {{"random", Kind::random}, {"mls", Kind::mls}, {"psrand", Kind::psRand}});
-      },
-      "KIND", "Switch the noise on: random, mls or psrand");
-  addParsedOption(
-      command, "--noise-filter", options.filterType,
-      [](const std::string& name, const std::string& text) {
-        return parseChoice<int32_t>(name, text,
-                                    {{"white", kNoiseFilterWhite}, {"pink", kNoiseFilterPink}});
-      },
-      "FILTER", "Noise filter: white or pink (default white)");
+  addParsedOption(command, "--noise", options.kind, control::readNoiseKind, "KIND",
+                  "Switch the noise on: random, mls or psrand");
+  addParsedOption(command, "--noise-filter", options.filterType, control::readNoiseFilter, "FILTER",
+                  "Noise filter: white or pink (default white)");
   addParsedOption(command, "--noise-level", options.level, parseLevel, "LEVEL",
                   "Noise level: percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), up to "
                   "1000 or +20dB (default 10)");
   addParsedOption(command, "--noise-pan", options.pan, parsePan, "PAN",
                   "Noise pan from -100 (channel 1 only) to 100 (channel 2 only) (default 0)");
-  addParsedOption(
-      command, "--mls-order", options.mlsOrder,
-      [](const std::string& name, const std::string& text) {
-        return static_cast<int32_t>(parseInteger(name, text, kMLSMinimumOrder, kMLSMaximumOrder));
-      },
-      "ORDER", "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
+  addParsedOption(command, "--mls-order", options.mlsOrder, control::readMLSOrder, "ORDER",
+                  "MLS order from 5 to 20: a period of 2^N - 1 samples (default 16)");
   std::string lengths;
   for (const int32_t length : kPsRandLengths) {
     lengths += (lengths.empty() ? "" : ", ") + std::to_string(length);
   }
   addParsedOption(
-      command, "--psrand-length", options.psRandLength, parsePsRandLength, "SAMPLES",
+      command, "--psrand-length", options.psRandLength, control::readPsRandLength, "SAMPLES",
       "Pseudo-random sequence length in samples, one of " + lengths + " (default 8000)");
   addParsedOption(
       command, "--seed", options.seed,

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "control/SignalValues.h"
 #include "engine/ZEBGenerator.h"
 
 namespace tonvale::cli {
 
 // The noise options of render and play: one of the three noise signals.
 struct NoiseOptions {
-  enum class Kind { off, random, mls, psRand };
+  using Kind = control::NoiseKind;
   Kind kind = Kind::off;
   int32_t filterType = 0;  // 0 white, 1 pink
   double level = 0.1;

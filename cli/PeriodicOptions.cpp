@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/ValueParsing.h"
+#include "control/SignalValues.h"
 #include "engine/periodic/ZEBPeriodicSignal.h"
 
 namespace tonvale::cli {
@@ -12,16 +13,8 @@ void addOneSignalOptions(CLI::App& command, const std::string& letter,
                          PeriodicSignalOptions& signal) {
   const std::string prefix = "--" + letter;
   const std::string name = letter == "a" ? "A" : "B";
-  addParsedOption(
-      command, prefix, signal.waveform,
-      [](const std::string& option, const std::string& text) {
-        return parseChoice<int>(option, text,
-                                {{"sine", ZEBPeriodicSignal::kSine},
-                                 {"rect", ZEBPeriodicSignal::kRectangle},
-                                 {"triangle", ZEBPeriodicSignal::kTriangle},
-                                 {"saw", ZEBPeriodicSignal::kSawtooth}});
-      },
-      "WAVE", "Switch signal " + name + " on: sine, rect, triangle or saw");
+  addParsedOption(command, prefix, signal.waveform, control::readWaveform, "WAVE",
+                  "Switch signal " + name + " on: sine, rect, triangle or saw");
   addParsedOption(
       command, prefix + "-freq", signal.frequency,
       [&signal](const std::string& option, const std::string& text) {
@@ -38,12 +31,8 @@ void addOneSignalOptions(CLI::App& command, const std::string& letter,
   addParsedOption(
       command, prefix + "-pan", signal.pan, parsePan, "PAN",
       "Pan of " + name + " from -100 (channel 1 only) to 100 (channel 2 only) " + "(default 0)");
-  addParsedOption(
-      command, prefix + "-duty", signal.dutyCycle,
-      [](const std::string& option, const std::string& text) {
-        return parseNumber(option, text, 1.0, 99.0, "a duty cycle is 1 to 99 percent") * 0.01;
-      },
-      "PERCENT", "Duty cycle of " + name + "'s rectangle, 1 to 99 percent (default 50)");
+  addParsedOption(command, prefix + "-duty", signal.dutyCycle, control::readDutyCycle, "PERCENT",
+                  "Duty cycle of " + name + "'s rectangle, 1 to 99 percent (default 50)");
 }
 
 }  // namespace
@@ -51,15 +40,10 @@ void addOneSignalOptions(CLI::App& command, const std::string& letter,
 void addPeriodicOptions(CLI::App& command, PeriodicOptions& options) {
   addOneSignalOptions(command, "a", options.a);
   addOneSignalOptions(command, "b", options.b);
-  addParsedOption(
-      command, "--b-phase", options.relativePhaseCycles,
-      [](const std::string& option, const std::string& text) {
-        return parseNumber(option, text, -180.0, 180.0, "a relative phase is -180 to 180 degrees") /
-               360.0;
-      },
-      "DEGREES",
-      "Relative phase of B against A, -180 to 180 degrees; positive values make B lag "
-      "(default 0)");
+  addParsedOption(command, "--b-phase", options.relativePhaseCycles, control::readRelativePhase,
+                  "DEGREES",
+                  "Relative phase of B against A, -180 to 180 degrees; positive values make B lag "
+                  "(default 0)");
 }
 
 std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& options,

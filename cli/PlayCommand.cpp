@@ -16,6 +16,7 @@
 #include "cli/ChannelsOption.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
+#include "cli/PlayControl.h"
 #include "cli/PlayMeter.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
@@ -136,6 +137,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       "Play this long (rounded to the nearest frame), then return once it has been heard");
   addChannelsOption(*play, options.channels);
   addQuietOption(*play, options.quiet);
+  addControlOption(*play, options.control);
   addMeterOption(*play, options.meter);
   addAllSignalOptions(*play, options.signals);
   play->footer(kExitStatusHelp);
@@ -164,7 +166,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   if (!opened) throw RuntimeFailure("could not open the audio output: " + backend.lastProblem());
   const double rate = device.sampleRate();
 
-  rig.emplace(options.signals, rate);
+  rig.emplace(options.signals, rate, options.control);
   int64_t frames = -1;
   if (options.seconds >= 0.0) {
     const double rounded = std::round(options.seconds * rate);
@@ -173,7 +175,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     rig->fadeOutAtEnd(frames);
   }
   TimedSource& source = timed.emplace(*rig, frames);
-  printWarnings(signalWarnings(command, options.signals), options.quiet);
+  // Under remote control no signal on is a start, and an option for one
+  // that is off sets it up for its switch-on.
+  if (!options.control) printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
   device.setOutputTap(meter.tap());
   device.setIsRunning(true);
@@ -184,6 +188,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
                  frames < 0 ? "; Ctrl-C stops" : "");
   }
+
+  std::optional<PlayControl> control;
+  if (options.control) control.emplace(*rig, options.signals, rate);
 
   using Clock = std::chrono::steady_clock;
   const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
@@ -282,7 +289,11 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       }
       break;
     }
-    std::this_thread::sleep_for(kPollInterval);
+    if (control) {
+      control->serve(kPollInterval);
+    } else {
+      std::this_thread::sleep_for(kPollInterval);
+    }
   }
   device.removeDataSource(&source);
   meter.finish();

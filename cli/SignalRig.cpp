@@ -5,6 +5,7 @@
 #include "base/SaturatingConversion.h"
 #include "cli/FadeOption.h"
 #include "engine/OutputMix.h"
+#include "engine/noise/MLSTables.h"
 
 namespace tonvale::cli {
 namespace {
@@ -75,13 +76,39 @@ std::vector<std::string> signalWarnings(const CLI::App& command, const SignalOpt
   return warnings;
 }
 
-SignalRig::SignalRig(const SignalOptions& options, double sampleRate)
+SignalRig::SignalRig(const SignalOptions& options, double sampleRate, bool everySignal)
     : periodic_(makePeriodicGenerator(options.periodic, sampleRate)),
       noise_(makeNoiseGenerator(options.noise, sampleRate)),
       sweep_(makeSweepGenerator(options.sweep, sampleRate)),
       master_(makeGenerator<ZEBMasterOutput>()),
       fadeFrames_(truncToInt32(std::round(options.fadeMilliseconds * 0.001 * sampleRate))) {
-  // Each signal was switched on for frame 0; with fades it rises from silence.
+  if (everySignal) {
+    // Idle as the screens make theirs; whoever switches one on sets it up
+    // first.
+    if (!periodic_) {
+      auto periodic = makeGenerator<ZEBPeriodicSignal>();
+      periodic->setSamplePeriod(1.0 / sampleRate);
+      periodic_ = std::move(periodic);
+    }
+    if (!noise_) {
+      auto noise = makeGenerator<ZEBNoiseSignal>();
+      noise->setSamplePeriod(1.0 / sampleRate);
+      // The sequences are built at the lengths asked for, as for a noise
+      // that is on: the pseudo-random one draws its phases anew at every
+      // build.
+      noise->setSequenceLengthMLS(options.noise.mlsOrder - kMLSMinimumOrder);
+      noise->setSequenceLengthPsRand(options.noise.psRandLength);
+      noise->resetGenerator();
+      noise_ = std::move(noise);
+    }
+    if (!sweep_) {
+      auto sweep = makeGenerator<ZEBSweptSine>();
+      sweep->setSampleRate(sampleRate);
+      sweep_ = std::move(sweep);
+    }
+  }
+  // Each signal was switched on for frame 0; with fades it rises from silence,
+  // and so does one switched on later.
   const double fadeSeconds = options.fadeMilliseconds * 0.001;
   for (ZEBGenerator* generator : {periodic_.get(), noise_.get(), sweep_.get()}) {
     if (generator != nullptr) generator->setFadeSeconds(fadeSeconds);

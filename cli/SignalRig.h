@@ -14,6 +14,9 @@
 #include "engine/EndFade.h"
 #include "engine/ZEBGenerator.h"
 #include "engine/ZEBMasterOutput.h"
+#include "engine/noise/ZEBNoiseSignal.h"
+#include "engine/periodic/ZEBPeriodicSignal.h"
+#include "engine/sweep/ZEBSweptSine.h"
 
 namespace tonvale::cli {
 
@@ -38,7 +41,9 @@ std::vector<std::string> signalWarnings(const CLI::App& command, const SignalOpt
 class SignalRig : public AudioDataSource {
  public:
   // Throws UsageError for a value that the sample rate puts out of range.
-  SignalRig(const SignalOptions& options, double sampleRate);
+  // With `everySignal`, a generator whose signals are all off is made too,
+  // idle at the rate, so that a remote command can switch it on later.
+  SignalRig(const SignalOptions& options, double sampleRate, bool everySignal = false);
 
   // main thread, before the render starts. With --fade, the output fades out
   // to silence over the last frames of `totalFrames`; without, nothing.
@@ -52,6 +57,13 @@ class SignalRig : public AudioDataSource {
                           uint32_t bufferIndexOffset) noexcept TONVALE_NONBLOCKING override {
     render(channel1, channel2, numberOfFrames, bufferIndexOffset);
   }
+
+  // main thread; the generators, null for one that was not made.
+  ZEBPeriodicSignal* periodicSignal() const {
+    return static_cast<ZEBPeriodicSignal*>(periodic_.get());
+  }
+  ZEBNoiseSignal* noiseSignal() const { return static_cast<ZEBNoiseSignal*>(noise_.get()); }
+  ZEBSweptSine* sweptSine() const { return static_cast<ZEBSweptSine*>(sweep_.get()); }
 
  private:
   std::unique_ptr<ZEBGenerator> periodic_;

@@ -2,62 +2,18 @@
 
 #include <string>
 
-#include "base/SaturatingConversion.h"
-#include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
+#include "control/SignalValues.h"
 #include "engine/sweep/SweepPath.h"
 #include "engine/sweep/ZEBSweptSine.h"
 
 namespace tonvale::cli {
 namespace {
 
-// A sweep needs two positions to go from one frequency to the other, and its
-// length is a signed 32-bit sample count.
-constexpr int64_t kShortestSweep = 2;
-constexpr int64_t kLongestSweep = 2147483647;
-
-std::string sweepLengthRange() {
-  return "a sweep is " + std::to_string(kShortestSweep) + " to " + std::to_string(kLongestSweep) +
-         " samples long";
-}
-
 // Seconds count as the sweep screen counts them: times the rate, truncated.
 int32_t sweepSamples(const SweepOptions& options, double sampleRate) {
   if (options.seconds < 0.0) return static_cast<int32_t>(options.samples);
-  const int64_t samples = truncToInt64(options.seconds * sampleRate);
-  if (samples < kShortestSweep || samples > kLongestSweep) {
-    throw UsageError("--sweep-seconds: " + formatValue(options.seconds) + " s is " +
-                     countOf(samples, "sample") + " at " + formatValue(sampleRate) + " Hz; " +
-                     sweepLengthRange() + " (" +
-                     formatValue(static_cast<double>(kShortestSweep) / sampleRate, 6) + " to " +
-                     formatValue(static_cast<double>(kLongestSweep) / sampleRate, 6) + " s)");
-  }
-  return static_cast<int32_t>(samples);
-}
-
-// A logarithmic sweep divides by its bottom and takes the log of top over
-// bottom: a 0 Hz end (the bottom's default) would put it near DC for most of
-// its time, and equal ends make it silent. The linear sweep takes both.
-void checkLogarithmicEnds(const SweepOptions& options) {
-  if (options.type != kSweepLogarithmic) return;
-  if (options.bottomFrequency == 0.0) {
-    throw UsageError(
-        "--sweep-from: a logarithmic sweep from 0 Hz (the default bottom) would start at 1e-6 Hz "
-        "and spend most of its time near DC; a log sweep starts above 0 Hz, typically "
-        "--sweep-from 20");
-  }
-  if (options.topFrequency == 0.0) {
-    throw UsageError(
-        "--sweep-to: a logarithmic sweep to 0 Hz would spend most of its time near DC; a log "
-        "sweep ends above 0 Hz, typically --sweep-to 20000");
-  }
-  if (options.bottomFrequency == options.topFrequency) {
-    throw UsageError("--sweep-to: a logarithmic sweep from " +
-                     formatValue(options.bottomFrequency) + " Hz to " +
-                     formatValue(options.topFrequency) +
-                     " Hz is silent; a log sweep takes two different frequencies (a lin sweep "
-                     "with equal ends is a steady tone)");
-  }
+  return control::sweepSamplesAt("--sweep-seconds", options.seconds, sampleRate);
 }
 
 }  // namespace
@@ -83,35 +39,17 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
       "Top frequency of the sweep in Hz, up to half the rate; below the bottom the "
       "sweep falls (default 10000)");
   auto* seconds = addParsedOption(
-      command, "--sweep-seconds", options.seconds,
-      [](const std::string& option, const std::string& text) {
-        return parseNumber(option, text, 0.0, 1e9, sweepLengthRange() + ", given in seconds");
-      },
-      "SECONDS", "Length of one one-way sweep in seconds (times the rate, truncated)");
-  auto* samples = addParsedOption(
-      command, "--sweep-samples", options.samples,
-      [](const std::string& option, const std::string& text) {
-        return parseInteger(option, text, kShortestSweep, kLongestSweep);
-      },
-      "SAMPLES", "Length of one one-way sweep in samples (default 48000)");
+      command, "--sweep-seconds", options.seconds, control::readSweepSeconds, "SECONDS",
+      "Length of one one-way sweep in seconds (times the rate, truncated)");
+  auto* samples =
+      addParsedOption(command, "--sweep-samples", options.samples, control::readSweepSamples,
+                      "SAMPLES", "Length of one one-way sweep in samples (default 48000)");
   seconds->excludes(samples);
   samples->excludes(seconds);
-  addParsedOption(
-      command, "--sweep-type", options.type,
-      [](const std::string& option, const std::string& text) {
-        return parseChoice<int>(option, text, {{"lin", kSweepLinear}, {"log", kSweepLogarithmic}});
-      },
-      "TYPE", "Sweep type: lin or log (default lin)");
-  addParsedOption(
-      command, "--sweep-direction", options.direction,
-      [](const std::string& option, const std::string& text) {
-        return parseChoice<int>(option, text,
-                                {{"up", kSweepUp},
-                                 {"down", kSweepDown},
-                                 {"up-down", kSweepUpThenDown},
-                                 {"down-up", kSweepDownThenUp}});
-      },
-      "DIRECTION", "Sweep direction: up, down, up-down or down-up (default up)");
+  addParsedOption(command, "--sweep-type", options.type, control::readSweepType, "TYPE",
+                  "Sweep type: lin or log (default lin)");
+  addParsedOption(command, "--sweep-direction", options.direction, control::readSweepDirection,
+                  "DIRECTION", "Sweep direction: up, down, up-down or down-up (default up)");
   command.add_flag("--sweep-once", options.once, "Stop after one sweep instead of repeating");
   addParsedOption(command, "--sweep-level", options.level, parseLevel, "LEVEL",
                   "Level of the sweep: percent of full scale (50, 50%) or dBFS (-20dB, -20dBFS), "
@@ -149,7 +87,8 @@ void addSweepOptions(CLI::App& command, SweepOptions& options) {
 
 std::unique_ptr<ZEBGenerator> makeSweepGenerator(const SweepOptions& options, double sampleRate) {
   if (!options.on) return nullptr;
-  checkLogarithmicEnds(options);
+  control::checkLogarithmicSweepEnds(options.type, options.bottomFrequency, options.topFrequency,
+                                     "--sweep-from", "--sweep-to");
   checkFrequency("--sweep-from", options.bottomFrequency, sampleRate, options.bottomGiven);
   checkFrequency("--sweep-to", options.topFrequency, sampleRate, options.topGiven);
   const int32_t samples = sweepSamples(options, sampleRate);

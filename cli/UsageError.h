@@ -3,13 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/UsageError.h"
+
 namespace tonvale::cli {
 
 // A malformed or out-of-range argument: reported as one line, exit status 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using tonvale::UsageError;
 
 // A file or device that fails: reported as one line, exit status 1.
 class RuntimeFailure : public std::runtime_error {

@@ -73,7 +73,7 @@ function(tonvale_check_layering)
   set(targets_file ${PROJECT_BINARY_DIR}/layering/targets.tsv)
   file(CONFIGURE OUTPUT ${targets_file} CONTENT "${listing}" @ONLY)
 
-  set(source_roots base engine dsp platform audio ui cli app soak fuzz tests bench)
+  set(source_roots base engine dsp platform audio ui control cli app soak fuzz tests bench)
   set(globs "")
   foreach(root ${source_roots})
     list(APPEND globs ${PROJECT_SOURCE_DIR}/${root}/*.h ${PROJECT_SOURCE_DIR}/${root}/*.cpp)

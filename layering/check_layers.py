@@ -29,6 +29,7 @@ OUTSIDE_HEADERS = [
     ("benchmark", re.compile(r"^benchmark/")),
     ("fftw", re.compile(r"^fftw3\.h$")),
     ("sleef", re.compile(r"^sleef\.h$")),
+    ("sd-bus", re.compile(r"^systemd/sd-bus\.h$")),
 ]
 
 # Outside libraries by the CMake targets that link them. Threads and the
@@ -43,6 +44,7 @@ OUTSIDE_TARGETS = [
     ("benchmark", re.compile(r"^benchmark::")),
     ("fftw", re.compile(r"^PkgConfig::FFTW3F?$")),
     ("sleef", re.compile(r"^(PkgConfig::SLEEF|sleef)$")),
+    ("sd-bus", re.compile(r"^(PkgConfig::SYSTEMD|systemd)$")),
     (None, re.compile(r"^(Threads::Threads|m|dl|rt|pthread)$")),
 ]
 

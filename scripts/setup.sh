@@ -19,6 +19,10 @@ packages=(
   # screenshots in a real window, and xdotool for its keys in the end-to-end test.
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   fonts-dejavu-core xvfb xauth xdotool
+  # The remote control: tonvale ctl's bus client (sd-bus; the window's side is
+  # Qt's own QtDBus), and the bus daemon the tests start a session bus of
+  # their own with.
+  libsystemd-dev dbus-daemon
   # The audio server of the end-to-end tests, its recorder, and ALSA's pulse
   # device (only a recommendation of the others, so named here).
   pulseaudio pulseaudio-utils libasound2-plugins

@@ -1,6 +1,8 @@
 #include "ui/TypedValues.h"
 
-#include "base/ValueText.h"
+#include <string>
+
+#include "base/ValueReading.h"
 #include "ui/ValueClamps.h"
 #include "ui/controls/TextNumber.h"
 
@@ -18,17 +20,19 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 TypedLevel typedLevel(std::string_view text) {
-  const std::optional<LevelText> level = readLevel(trimmed(text));
-  if (level && level->decibels) {
-    const double linear = clampToRange(level->linearLevel(), 0.0, 1.0);
+  LevelText level;
+  const bool read = readLevel(std::string(trimmed(text)), level);
+  if (read && level.decibels) {
+    const double linear = clampToRange(level.linearLevel(), 0.0, 1.0);
     return TypedLevel{linear * 100.0, linear};
   }
-  const double percent = level ? level->number : textDoubleValue(text);
+  const double percent = read ? level.number : textDoubleValue(text);
   return TypedLevel{clampToRange(percent, 0.0, 100.0), std::nullopt};
 }
 
 double typedHertz(std::string_view text) {
-  if (const std::optional<double> hertz = readHertz(trimmed(text))) return *hertz;
+  double hertz = 0.0;
+  if (readHertz(std::string(trimmed(text)), hertz)) return hertz;
   return textDoubleValue(text);
 }
 

@@ -6,7 +6,7 @@
 namespace tonvale {
 
 // What a typed level or frequency asks for. The forms the command line takes
-// come first (base/ValueText.h), so "-20dB" and "2k" mean in a field what they
+// come first (base/ValueReading.h), so "-20dB" and "2k" mean in a field what they
 // mean in an option (blanks around the value aside); any other text keeps the
 // leading-number reading every field has ("12 Hz" is 12, "abc" is 0).
 

@@ -47,7 +47,8 @@ std::string environmentValue(const char* name) {
 // says (here into a scratch prefix rather than ~/.local), and prints no
 // warning or error: only what it reports of its work. The play examples play
 // into the test audio server that scripts/test.sh starts (without one they
-// are left out); one that plays until Ctrl-C gets its Ctrl-C.
+// are left out); one that plays until Ctrl-C gets its Ctrl-C. Those of
+// tonvale ctl are left to the tests of the window.
 TEST(Readme, EveryExampleRunsAsTyped) {
   ScratchFolder prefix;
   const CommandResult install =
@@ -63,6 +64,9 @@ TEST(Readme, EveryExampleRunsAsTyped) {
   EXPECT_GE(commands.size(), 10u);
   ScratchFolder work;
   for (const std::string& command : commands) {
+    // tonvale ctl drives an open window; its own tests start one on a bus of
+    // their own, where this would reach the user's session bus.
+    if (command.starts_with("tonvale ctl ")) continue;
     const bool plays = command.starts_with("tonvale play");
     if (plays && server.empty()) {
       std::printf("left out, no test audio server: %s\n", command.c_str());

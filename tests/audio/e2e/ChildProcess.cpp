@@ -87,6 +87,17 @@ std::optional<int> ChildProcess::waitFor(double seconds) {
   }
 }
 
+std::optional<int> ChildProcess::exitStatusIfEnded() {
+  if (pid_ <= 0) return std::nullopt;
+  if (!reaped_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+    reaped_ = true;
+    endStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return endStatus_;
+}
+
 std::string readWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::stringstream contents;

@@ -29,11 +29,14 @@ class ChildProcess {
   // The exit status (128 + signal when killed) once it has ended within
   // `seconds`; none when it was still running, in which case it is killed.
   std::optional<int> waitFor(double seconds);
+  // The exit status once it has ended, without waiting; none while it runs.
+  std::optional<int> exitStatusIfEnded();
   double secondsWaited() const { return secondsWaited_; }
 
  private:
   pid_t pid_ = -1;
   bool reaped_ = false;
+  std::optional<int> endStatus_;
   double secondsWaited_ = 0.0;
 };
 

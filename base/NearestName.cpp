@@ -1,9 +1,9 @@
-#include "cli/NearestName.h"
+#include "base/NearestName.h"
 
 #include <algorithm>
 #include <cstddef>
 
-namespace tonvale::cli {
+namespace tonvale {
 namespace {
 
 // Edits between two words: insert, delete, replace, or swap two neighbours.
@@ -59,4 +59,4 @@ std::string nearestName(const std::string& typed, const std::vector<std::string>
   return started;
 }
 
-}  // namespace tonvale::cli
+}  // namespace tonvale

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tonvale::cli {
+namespace tonvale {
 
 // The name among `names` that `typed` most likely misspells: the same with one
 // more leading dash, at most two letters apart (a swapped pair counts once; one
@@ -11,4 +11,4 @@ namespace tonvale::cli {
 // that close. Ties go to the earlier name.
 std::string nearestName(const std::string& typed, const std::vector<std::string>& names);
 
-}  // namespace tonvale::cli
+}  // namespace tonvale
