@@ -28,9 +28,9 @@ TEST(ValueReading, OneRuleForEveryNumber) {
     EXPECT_EQ(value, reference) << text;
     EXPECT_EQ(std::signbit(value), std::signbit(reference)) << text;
   }
-  for (const std::string text : {"", "0x10", "0X1p4", "inf", "nan", "-", ".", "e3", "1e", "1e+",
-                                 " 1", "\t1", "1 ", "1,5", "++1", "+-1", "1e400",
-                                 "1.7976931348623159e308", "٣"}) {
+  for (const std::string text :
+       {"", "0x10", "0X1p4", "inf", "nan", "-", ".", "e3", "1e", "1e+", " 1", "\t1", "1 ", "1,5",
+        "++1", "+-1", "1e400", "1.7976931348623159e308", "٣"}) {
     double value = 0;
     EXPECT_FALSE(readDecimal(text, value)) << text;
   }
