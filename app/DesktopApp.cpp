@@ -5,6 +5,11 @@
 #include <QPointer>
 #include <cstdio>
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/BuildInfo.h"
+#include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
 #include "audio/backend/PortAudioBackend.h"
@@ -12,10 +17,18 @@
 
 namespace tonvale {
 
-DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
-                       SettingsStore& userDefaults, const ManualLocation& manual)
+uint32_t DesktopApp::storedFramesPerBuffer(const SettingsStore& userDefaults) {
+  // Read before the app registers anything: a key never written is the default.
+  const SettingsValue stored = userDefaults.objectForKey(kFramesPerBufferKey);
+  const int64_t frames = stored.is_number() ? settingsInteger(stored) : kDefaultFramesPerBuffer;
+  return static_cast<uint32_t>(
+      std::clamp<int64_t>(frames, OutputDialog::kFewestFrames, OutputDialog::kMostFrames));
+}
+
+DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsStore& userDefaults,
+                       const ManualLocation& manual)
     : backend_(backend),
-      portAudio_(portAudio),
+      outputs_(outputs),
       userDefaults_(userDefaults),
       deviceSettings_(userDefaults),
       tap_(std::make_unique<OutputTap>()) {
@@ -29,7 +42,17 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
       &interface_->noiseViewController(), &interface_->sweepViewController()});
   MainWindow& window = interface_->window();
   window.setOnFlip([this] { controller_->flipAction(&interface_->window()); });
-  window.setOnChooseOutput([this] { chooseOutput(); });
+  window.menus().setHandler(WindowMenus::Command::chooseOutput, [this] { chooseOutput(); });
+  window.menus().setHandler(WindowMenus::Command::about, [this] { showAbout(); });
+  // A file is rendered at the rate the screens' signals are set for.
+  renderToFile_ = std::make_unique<RenderToFileCommand>(*interface_, [this] {
+    return static_cast<int>(
+        std::lround(interface_->perSigViewController().zebPeriodicSignal().sampleRate()));
+  });
+  window.menus().setHandler(WindowMenus::Command::renderToFile, [this] { renderToFile_->open(); });
+  // Closing the window saves the settings at once, as the app's end does; the
+  // end itself follows once the last window has gone.
+  window.setOnClose([this] { controller_->applicationWillTerminate(); });
   window.setOnFadeToggled([this](bool on) { setFadeMilliseconds(on ? kFadeMilliseconds : 0); });
   const int32_t fade = userDefaults_.integerForKey(kFadeMillisecondsKey);
   window.setFadeChecked(fade > 0);
@@ -46,7 +69,11 @@ DesktopApp::DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio,
   queueTimer_.setInterval(kQueueMilliseconds);
   QObject::connect(&queueTimer_, &QTimer::timeout, [this] { queue_.drain(); });
   statusTimer_.setInterval(kStatusMilliseconds);
-  QObject::connect(&statusTimer_, &QTimer::timeout, [this] { refreshStatus(); });
+  // The output's name is learnt from the sound system once the window shows.
+  QObject::connect(&statusTimer_, &QTimer::timeout, [this] {
+    if (outputs_ != nullptr) outputs_->learnOutputName();
+    refreshStatus();
+  });
 }
 
 void DesktopApp::applyFade(int32_t milliseconds) {
@@ -89,7 +116,13 @@ void DesktopApp::terminate() {
   monitor_.reset();
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
-  interface_->window().setOnChooseOutput(nullptr);
+  interface_->window().menus().setHandler(WindowMenus::Command::chooseOutput, nullptr);
+  interface_->window().menus().setHandler(WindowMenus::Command::about, nullptr);
+  interface_->window().menus().setHandler(WindowMenus::Command::renderToFile, nullptr);
+  // A render that runs ends first: it reads nothing of the screens, but its
+  // dialog is the window's.
+  renderToFile_.reset();
+  interface_->window().setOnClose(nullptr);
   interface_->window().setOnFadeToggled(nullptr);
   interface_->window().setOnDismissNotices(nullptr);
   // The render thread reads the screens' generators until the device is gone.
@@ -102,16 +135,12 @@ OutputStatus DesktopApp::outputStatus() const {
   status.running = controller_->auRemoteIO().isRunning();
   status.settingsProblem = userDefaults_.loadProblem();
   status.saveProblem = userDefaults_.saveProblem();
-  if (portAudio_ != nullptr) {
-    if (const std::optional<OutputInUse> inUse = portAudio_->outputInUse()) {
-      status.output = OutputStatus::InUse{inUse->name,       inUse->hostApi,
-                                          inUse->sampleRate, inUse->framesPerBuffer,
-                                          inUse->channels,   inUse->latencySeconds};
-    }
-    status.paused = portAudio_->outputPaused();
-    status.underflows = portAudio_->underflows();
-    status.clippedSamples = portAudio_->clippedSamples();
-    status.problem = portAudio_->lastProblem();
+  if (outputs_ != nullptr) {
+    status.output = outputs_->outputInUse();
+    status.paused = outputs_->paused();
+    status.underflows = outputs_->underflows();
+    status.clippedSamples = outputs_->clippedSamples();
+    status.problem = outputs_->lastProblem();
   }
   return status;
 }
@@ -130,7 +159,7 @@ void DesktopApp::refreshStatus() {
   if (terminated_) return;
   // The app plays for as long as it runs: a device that stopped because its
   // output went away (the sound server stopped) resumes once it is back.
-  if (portAudio_ != nullptr) {
+  if (outputs_ != nullptr) {
     const OutputRetrySchedule::Clock::time_point now = OutputRetrySchedule::Clock::now();
     if (controller_->auRemoteIO().isRunning()) {
       outputLost_ = false;
@@ -138,7 +167,7 @@ void DesktopApp::refreshStatus() {
       outputLost_ = true;
       retries_.lost(now);
     } else if (retries_.due(now)) {
-      portAudio_->lookForOutputAgain();
+      outputs_->lookForOutputAgain();
     }
   }
   OutputStatus status = outputStatus();
@@ -151,21 +180,50 @@ void DesktopApp::refreshStatus() {
 }
 
 void DesktopApp::chooseOutput() {
-  std::vector<std::string> names;
+  std::vector<OutputEntry> entries;
   QString problem;
-  if (portAudio_ != nullptr) {
-    std::vector<OutputDeviceInfo> devices;
-    std::string listProblem;
-    if (portAudio_->listOutputDevices(devices, listProblem)) {
-      for (const OutputDeviceInfo& device : devices) names.push_back(device.name);
-    } else {
-      problem = QString::fromStdString(listProblem);
-    }
+  std::vector<OutputListing> listed;
+  std::string listProblem;
+  if (outputs_ != nullptr && !outputs_->listOutputs(listed, listProblem)) {
+    problem = QString::fromStdString(listProblem);
+  }
+  // The system default first, as what it is now; the output it is now is not
+  // listed again under its own name.
+  const auto isDefault = [](const OutputListing& output) { return output.isDefault; };
+  const auto defaultOutput = std::find_if(listed.begin(), listed.end(), isDefault);
+  entries.push_back(
+      {std::string(),
+       defaultOutput == listed.end()
+           ? QStringLiteral("System default")
+           : QString::fromStdString(
+                 outputLabel(defaultOutput->name, defaultOutput->hostApi, defaultOutput->channels) +
+                 " (system default)")});
+  // Two ways to one sink (ALSA's pulse device and the default, say) are told
+  // apart by the sound system's name of the device.
+  const auto sameName = [&listed](const OutputListing& output) {
+    return std::count_if(listed.begin(), listed.end(), [&output](const OutputListing& other) {
+             return other.name == output.name;
+           }) > 1;
+  };
+  for (const OutputListing& output : listed) {
+    if (output.isDefault) continue;
+    const std::string name = sameName(output) && output.name != output.device
+                                 ? output.name + " (" + output.device + ")"
+                                 : output.name;
+    entries.push_back({output.device,
+                       QString::fromStdString(outputLabel(name, output.hostApi, output.channels))});
   }
   const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
-                             deviceSettings_.doubleForKey(kPreferredSampleRateKey)};
+                             deviceSettings_.doubleForKey(kPreferredSampleRateKey),
+                             storedFramesPerBuffer(userDefaults_)};
+  OutputDialog::RateProbe probe;
+  if (outputs_ != nullptr) {
+    probe = [this](const std::string& device) {
+      return outputs_->supportedRates(device, OutputDialog::offeredRates());
+    };
+  }
   delete dialog_;
-  dialog_ = new OutputDialog(&interface_->window(), names, current, problem);
+  dialog_ = new OutputDialog(&interface_->window(), entries, current, problem, probe);
   QPointer<OutputDialog> dialog = dialog_;
   QObject::connect(dialog_, &QDialog::accepted, dialog_, [this, dialog] {
     if (dialog != nullptr) applyOutputChoice(dialog->choice());
@@ -176,14 +234,29 @@ void DesktopApp::chooseOutput() {
 void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   deviceSettings_.setValue(choice.device, kAudioOutputDeviceKey);
   deviceSettings_.setValue(choice.rate, kPreferredSampleRateKey);
+  userDefaults_.setInteger(static_cast<int32_t>(choice.framesPerBuffer), kFramesPerBufferKey);
   userDefaults_.synchronize();
   ZEKAURemoteIODevice& device = controller_->auRemoteIO();
   device.setIsRunning(false);
+  if (outputs_ != nullptr) outputs_->setFramesPerBuffer(choice.framesPerBuffer);
   backend_.session().setPreferredOutputDevice(choice.device);
   // The path of a route change: a new unit on the chosen output at the chosen
   // rate, then the controller passes the rate on and starts the device.
   ZEKAURemoteIODevice::propListener(&device, kAudioSessionProperty_AudioRouteChange, 0, nullptr);
+  if (outputs_ != nullptr) outputs_->learnOutputName();
+  interface_->window().showMessage(
+      QString::fromStdString(outputChangeMessage(outputStatus(), choice.rate)));
   refreshStatus();
+}
+
+void DesktopApp::showAbout() {
+  AboutDialog::Rows rows;
+  for (const auto& [name, value] : buildInfo()) {
+    rows.emplace_back(QString::fromStdString(name), QString::fromStdString(value));
+  }
+  delete about_;
+  about_ = new AboutDialog(&interface_->window(), rows);
+  about_->open();
 }
 
 bool DesktopApp::offerRemoteControl(const QDBusConnection& bus, std::string& problem) {
@@ -212,10 +285,11 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   SettingsStore::Options exclusive;
   exclusive.exclusive = true;
   SettingsStore userDefaults(settingsPath, exclusive);
-  PortAudioBackend backend;
+  PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
+  PortAudioOutputSystem outputs(backend);
   int status = 0;
   {
-    DesktopApp app(backend, &backend, userDefaults,
+    DesktopApp app(backend, &outputs, userDefaults,
                    ManualLocation::besideBinary(QApplication::applicationDirPath()));
     QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.terminate(); });
     if (!instance.listen(

@@ -10,7 +10,9 @@
 #include "app/MainInterface.h"
 #include "app/OutputMonitor.h"
 #include "app/OutputStatus.h"
+#include "app/OutputSystem.h"
 #include "app/RecentEvents.h"
+#include "app/RenderToFileCommand.h"
 #include "app/ScreenControlTarget.h"
 #include "app/Tonvale_TouchAppDelegate.h"
 #include "audio/MainThreadNoticeLoop.h"
@@ -18,31 +20,40 @@
 #include "audio/StoreDeviceSettings.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/settings/SettingsStore.h"
+#include "ui/qt/AboutDialog.h"
 #include "ui/qt/AppAddress.h"
 #include "ui/qt/OutputDialog.h"
 
 namespace tonvale {
 
 class AudioBackend;
-class PortAudioBackend;
 
 // The desktop app as one object: the controller (and with it the device), the
 // main interface, the main-thread queue drained by the Qt event loop, the
-// status line, and the output dialog. A QApplication must exist. main thread
+// status line, and the window's commands that reach beyond the screens: the
+// output dialog, About, and the settings saved when the window closes. A
+// QApplication must exist. main thread
 class DesktopApp {
  public:
   // How often the main loop runs the queued calls (the device's notices, the
   // sweep's end) and refreshes the status line.
   static constexpr int kQueueMilliseconds = 20;
   static constexpr int kStatusMilliseconds = 250;
+  // The frames per buffer of the output, as play --buffer takes them.
+  static constexpr const char* kFramesPerBufferKey = "DesktopFramesPerBufferKey";
+  static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
+  // The stored buffer size, within what the Output dialog offers: what the
+  // sound card's backend is made with.
+  static uint32_t storedFramesPerBuffer(const SettingsStore& userDefaults);
   // The Output menu's fades: their length in ms, kept under this key (0, the
   // default, is off).
   static constexpr const char* kFadeMillisecondsKey = "TonvaleFadeMilliseconds";
   static constexpr int32_t kFadeMilliseconds = 10;
 
-  // `portAudio` is the backend when it is the sound card's, for the status
-  // line and the list of outputs; null otherwise. Both outlive the app.
-  DesktopApp(AudioBackend& backend, PortAudioBackend* portAudio, SettingsStore& userDefaults,
+  // `outputs` is the sound system's side of the backend when it is the sound
+  // card's, for the status line and the Output dialog; null otherwise. Both
+  // outlive the app.
+  DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsStore& userDefaults,
              const ManualLocation& manual);
   // Terminates, if that has not happened yet.
   ~DesktopApp();
@@ -71,8 +82,14 @@ class DesktopApp {
   // Opens the output dialog; its choice restarts the output.
   void chooseOutput();
   OutputDialog* outputDialog() const { return dialog_; }
-  // Keeps the choice and restarts the device on it, as after a route change.
+  // Keeps the choice and restarts the device on it, as after a route change;
+  // the notice bar then says what the output runs at.
   void applyOutputChoice(const OutputChoice& choice);
+  // File > Render to File...
+  RenderToFileCommand& renderToFile() { return *renderToFile_; }
+  // Help > About.
+  void showAbout();
+  AboutDialog* aboutDialog() const { return about_; }
   // Every screen's generator fades over `milliseconds` (0: none); kept.
   void setFadeMilliseconds(int32_t milliseconds);
   // Answers the remote commands on `bus` (the session bus, or a test's own)
@@ -85,7 +102,7 @@ class DesktopApp {
   void applyFade(int32_t milliseconds);
 
   AudioBackend& backend_;
-  PortAudioBackend* portAudio_;
+  OutputSystem* outputs_;
   SettingsStore& userDefaults_;
   MainThreadQueue queue_;
   MainThreadNoticeLoop noticeLoop_{queue_};
@@ -95,9 +112,11 @@ class DesktopApp {
   std::unique_ptr<Tonvale_TouchAppDelegate> controller_;
   std::unique_ptr<MainInterface> interface_;
   std::unique_ptr<OutputMonitor> monitor_;
+  std::unique_ptr<RenderToFileCommand> renderToFile_;
   QTimer queueTimer_;
   QTimer statusTimer_;
   OutputDialog* dialog_ = nullptr;  // owned by the window
+  AboutDialog* about_ = nullptr;    // owned by the window
   bool terminated_ = false;
   bool outputLost_ = false;  // the device should run and does not
   OutputRetrySchedule retries_;

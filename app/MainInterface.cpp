@@ -1,6 +1,9 @@
 #include "app/MainInterface.h"
 
 #include <QAbstractButton>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace tonvale {
 
@@ -39,10 +42,59 @@ MainInterface::MainInterface(SettingsStore& userDefaults, const ManualLocation& 
   connectNoise();
   connectSweep();
   connectInfo();
+  layOutTabs();
   applicationWindow_ = std::make_unique<QtApplicationWindow>(*window_, *info_);
+  connectWindowCommands();
 }
 
-MainInterface::~MainInterface() = default;
+MainInterface::~MainInterface() {
+  externalBrowser_.setFallback(nullptr);
+  window_->menus().setHandler(WindowMenus::Command::stopAll, nullptr);
+}
+
+void MainInterface::connectWindowCommands() {
+  window_->menus().setHandler(WindowMenus::Command::stopAll, [this] { switchAllOff(); });
+  for (QtTextField* field : {&periodicForm_->frequencyTextField, &sweepForm_->lowFreqTextField,
+                             &sweepForm_->highFreqTextField}) {
+    stepKeys_.push_back(std::make_unique<FrequencyStepKeys>(*field));
+  }
+  externalBrowser_.setFallback([this](const QUrl& page, bool inManual) {
+    if (inManual) {
+      showInHelp(page);
+      return;
+    }
+    window_->showMessage(
+        QStringLiteral("No web browser was found to open %1; the address can be copied from here.")
+            .arg(page.toString()));
+  });
+}
+
+void MainInterface::switchAllOff() {
+  perSig_->switchAllOff();
+  noise_->switchAllOff();
+  sweep_->switchAllOff();
+}
+
+void MainInterface::showInHelp(const QUrl& page) {
+  if (!window_->isInfoViewInWindow()) window_->flip();
+  help_.loadURLWithString(page.toString().toStdString());
+  QtInfoScreenForm& form = *infoForm_;
+  if (form.navigation.topPage() != form.helpView.widget()) {
+    form.navigation.pushViewController(form.helpView, true);
+  }
+}
+
+// Room on each tab for the widest badge its screen shows, and one column of
+// fields across the three tabs.
+void MainInterface::layOutTabs() {
+  const auto badges = [](const auto& texts) {
+    return std::vector<std::string>(std::begin(texts), std::end(texts));
+  };
+  periodicForm_->tabBarItem.reserveRoomFor(badges(ZEKchPerSigGenViewController::kTabBadges));
+  noiseForm_->tabBarItem.reserveRoomFor(badges(ZEKchNoiseGenViewController::kTabBadges));
+  sweepForm_->tabBarItem.reserveRoomFor({ZEKchSweepGenViewController::kTabBadge});
+  alignCaptionColumns({periodicForm_->page(), noiseForm_->page(), sweepForm_->page()});
+}
 
 void MainInterface::connectPeriodic() {
   QtPeriodicScreenForm& form = *periodicForm_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QUrl>
 #include <memory>
+#include <vector>
 
 #include "app/QtApplicationWindow.h"
 #include "platform/settings/SettingsStore.h"
@@ -12,6 +14,7 @@
 #include "ui/controls/KeyboardNotices.h"
 #include "ui/controls/ViewAnimation.h"
 #include "ui/qt/AppAddress.h"
+#include "ui/qt/FrequencyStepKeys.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QtControlFactory.h"
 #include "ui/qt/QtExternalBrowser.h"
@@ -26,6 +29,9 @@ namespace tonvale {
 //
 // A desktop keyboard never covers a field, so the screens' keyboard notices
 // never come (the in-memory notices, which send nothing unless told to).
+//
+// What the window adds to the screens is connected here too: Stop All, the
+// frequency fields' step keys, and what becomes of a link no browser takes.
 class MainInterface {
  public:
   MainInterface(SettingsStore& userDefaults, const ManualLocation& manual);
@@ -44,12 +50,20 @@ class MainInterface {
   QtNoiseScreenForm& noiseForm() { return *noiseForm_; }
   QtSweepScreenForm& sweepForm() { return *sweepForm_; }
   QtInfoScreenForm& infoForm() { return *infoForm_; }
+  QtExternalBrowser& externalBrowser() { return externalBrowser_; }
+
+  // Every signal off, as each switch does.
+  void switchAllOff();
+  // A page of the manual in the information side's help viewer.
+  void showInHelp(const QUrl& page);
 
  private:
   void connectPeriodic();
   void connectNoise();
   void connectSweep();
   void connectInfo();
+  void layOutTabs();
+  void connectWindowCommands();
 
   std::unique_ptr<MainWindow> window_;
   QtExternalBrowser externalBrowser_;
@@ -67,6 +81,7 @@ class MainInterface {
   ZEKHelpWebViewController help_;
   std::unique_ptr<ZEKInfoViewController> info_;
   std::unique_ptr<QtApplicationWindow> applicationWindow_;
+  std::vector<std::unique_ptr<FrequencyStepKeys>> stepKeys_;
 };
 
 }  // namespace tonvale

@@ -30,7 +30,7 @@ OutputMonitor::OutputMonitor(OutputTap& tap, MainInterface& interface,
       copy2_(OutputTap::kLongestCopy) {
   MainWindow& window = interface.window();
   window.setOutputMeter(meter_);
-  window.setOnShowAnalysis([this] { toggleAnalysisPanel(); });
+  window.menus().setHandler(WindowMenus::Command::analysis, [this] { toggleAnalysisPanel(); });
 
   LevelReadouts::Outlets outlets;
   Label** readoutOutlets[] = {&outlets.periodic, &outlets.noise, &outlets.sweep};
@@ -61,7 +61,7 @@ OutputMonitor::OutputMonitor(OutputTap& tap, MainInterface& interface,
 
 OutputMonitor::~OutputMonitor() {
   timer_.stop();
-  interface_.window().setOnShowAnalysis(nullptr);
+  interface_.window().menus().setHandler(WindowMenus::Command::analysis, nullptr);
 }
 
 void OutputMonitor::start() {

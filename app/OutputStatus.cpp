@@ -11,6 +11,12 @@ const char* const kSeparator = " \u00b7 ";
 std::string count(uint64_t value, const char* one, const char* many) {
   return std::to_string(value) + " " + (value == 1 ? one : many);
 }
+
+std::string hertz(double rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f Hz", std::round(rate));
+  return text;
+}
 }  // namespace
 
 std::string statusLine(const OutputStatus& status) {
@@ -18,10 +24,7 @@ std::string statusLine(const OutputStatus& status) {
   if (status.output) {
     line = status.output->name;
     if (!status.output->hostApi.empty()) line += " (" + status.output->hostApi + ")";
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.0f Hz", std::round(status.output->sampleRate));
-    line += kSeparator;
-    line += rate;
+    line += kSeparator + hertz(status.output->sampleRate);
     line += kSeparator + count(status.output->framesPerBuffer, "frame", "frames");
     if (status.output->latencySeconds > 0.0) {
       line += kSeparator + std::to_string(std::lround(status.output->latencySeconds * 1000.0)) +
@@ -67,6 +70,27 @@ std::string statusNotices(const OutputStatus& status) {
     add(sentence + ".");
   }
   return notices;
+}
+
+std::string outputLabel(const std::string& name, const std::string& hostApi, int channels) {
+  std::string label = name;
+  if (!hostApi.empty()) label += kSeparator + hostApi;
+  if (channels > 0) label += kSeparator + std::to_string(channels) + " ch";
+  return label;
+}
+
+std::string outputChangeMessage(const OutputStatus& status, double askedRate) {
+  if (!status.output || !status.running) return {};
+  const OutputStatus::InUse& output = *status.output;
+  std::string message = "The output is now " + output.name;
+  if (!output.hostApi.empty()) message += " (" + output.hostApi + ")";
+  message += ", at " + hertz(output.sampleRate) + " with " +
+             count(output.framesPerBuffer, "frame", "frames") + " per buffer.";
+  if (std::round(output.sampleRate) != std::round(askedRate)) {
+    message += " It cannot run at the " + hertz(askedRate) + " asked for, so it runs at its own " +
+               hertz(output.sampleRate) + ", and the signals follow that rate.";
+  }
+  return message;
 }
 
 }  // namespace tonvale

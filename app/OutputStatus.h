@@ -33,4 +33,11 @@ std::string statusLine(const OutputStatus& status);
 // One line per thing the user must know, empty when all is well.
 std::string statusNotices(const OutputStatus& status);
 
+// An output as the Output dialog lists it: "Built-in Audio Analog Stereo · ALSA · 2 ch".
+std::string outputLabel(const std::string& name, const std::string& hostApi, int channels);
+// What the notice bar says once a new output choice has taken effect: what
+// the output runs at, and in words when that is another rate than the one
+// asked for; empty when no stream is open (the notices say why).
+std::string outputChangeMessage(const OutputStatus& status, double askedRate);
+
 }  // namespace tonvale

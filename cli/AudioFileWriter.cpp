@@ -160,6 +160,10 @@ void checkSampleRate(FileType type, int sampleRate) {
   }
 }
 
+std::string libsndfileVersion() {
+  return sf_version_string();
+}
+
 int64_t maximumFrames(FileType type, SampleFormat format) {
   const int64_t frameBytes = int64_t{kChannels} * sampleBytes(format);
   constexpr int64_t kLargestByteCount = std::numeric_limits<int64_t>::max();

@@ -38,6 +38,9 @@ int64_t maximumFrames(FileType type, SampleFormat format);
 // message about the type's limits calls it.
 std::string targetDescription(FileType type, SampleFormat format, bool standardOutput);
 
+// libsndfile's name and version ("libsndfile-1.2.0").
+std::string libsndfileVersion();
+
 struct AudioFileOutput {
   std::string path;  // "-" for standard output
   FileType type = FileType::Wav;

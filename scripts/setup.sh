@@ -11,7 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libsndfile1-dev
-  portaudio19-dev libasound2-dev libjack-jackd2-dev
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libpulse-dev
   python3 sox libfftw3-dev libsleef-dev
   clang-format clang-tidy-22
   # The desktop app: Qt's widgets and its TIFF reader (the logo), a font (without

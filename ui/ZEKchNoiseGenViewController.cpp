@@ -231,11 +231,11 @@ void ZEKchNoiseGenViewController::refreshUI() {
 void ZEKchNoiseGenViewController::refreshToolbarItemBadge() {
   const ZEBNoiseSignal& g = *zebNoiseSignal_;
   if (g.runningState() != 0) {
-    setTabBadge("On (R)");
+    setTabBadge(kTabBadges[0]);
   } else if (g.runningStateMLS() != 0) {
-    setTabBadge("On (M)");
+    setTabBadge(kTabBadges[1]);
   } else if (g.runningStatePsRand() != 0) {
-    setTabBadge("On (Ps)");
+    setTabBadge(kTabBadges[2]);
   } else {
     setTabBadge(std::nullopt);
   }
@@ -249,10 +249,21 @@ void ZEKchNoiseGenViewController::setSampleRate(double hertz) {
 
 void ZEKchNoiseGenViewController::switchAction(Switch* sender) {
   if (sender == nullptr || sender != signalSwitch_) return;
+  setNoiseOn(selectedNoise(), sender->isOn());
+}
+
+void ZEKchNoiseGenViewController::switchAllOff() {
+  const ZEBNoiseSignal& g = *zebNoiseSignal_;
+  if (g.runningState() != 0) setNoiseOn(Noise::random, false);
+  if (g.runningStateMLS() != 0) setNoiseOn(Noise::mls, false);
+  if (g.runningStatePsRand() != 0) setNoiseOn(Noise::psRand, false);
+  if (signalSwitch_ != nullptr) signalSwitch_->setOn(false);
+}
+
+void ZEKchNoiseGenViewController::setNoiseOn(Noise noise, bool on) {
   ZEBNoiseSignal& g = *zebNoiseSignal_;
-  const bool on = sender->isOn();
   const int8_t state = on ? 1 : 0;
-  switch (selectedNoise()) {
+  switch (noise) {
     case Noise::mls:
       g.setRunningStateMLS(state);
       g.setCurrentSequenceMLS();  // the MLS restarts from its first value

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   // Room between the picker and the captions around it, in points.
   static constexpr double kPickerGapBelowLengthLabel = 26.0;
   static constexpr double kPickerRoomAboveLevelLabel = 38.0;
+  // The tab's badges: the random, the MLS or the pseudo-random noise on.
+  static constexpr std::array<const char*, 3> kTabBadges{"On (R)", "On (M)", "On (Ps)"};
 
   explicit ZEKchNoiseGenViewController(SettingsStore& userDefaults);
 
@@ -54,6 +57,8 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   void segmentAction(SegmentedControl* sender) override;
   void textFieldAction(TextField* sender) override;
   void sliderAction(Slider* sender) override;
+  // Switches the noise that is on off, as its switch does.
+  void switchAllOff();
 
   // Just below the length caption, ending 12 points above the level caption.
   Rect pickerFrameWithSize(Size size) const;
@@ -76,6 +81,8 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   // Sets and stores the level (a fraction of full scale).
   void applyLevel(Noise noise, double amplitude);
   void applyPan(Noise noise, double percent);
+  // What the switch does for `noise`.
+  void setNoiseOn(Noise noise, bool on);
 
   const std::unique_ptr<ZEBNoiseSignal> zebNoiseSignal_;
   Label* signalSwitchLabel_ = nullptr;

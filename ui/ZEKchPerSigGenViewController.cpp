@@ -205,11 +205,11 @@ void ZEKchPerSigGenViewController::refreshTabItemBadge() {
   const bool a = isOn(g, 0);
   const bool b = isOn(g, 1);
   if (a && b) {
-    setTabBadge("On (AB)");
+    setTabBadge(kTabBadges[2]);
   } else if (a) {
-    setTabBadge("On (A)");
+    setTabBadge(kTabBadges[0]);
   } else if (b) {
-    setTabBadge("On (B)");
+    setTabBadge(kTabBadges[1]);
   } else {
     setTabBadge(std::nullopt);
   }
@@ -232,6 +232,18 @@ void ZEKchPerSigGenViewController::setSampleRate(double hertz) {
 
 void ZEKchPerSigGenViewController::switchAction(Switch* sender) {
   if (sender == nullptr || sender != signalSwitch_) return;
+  setSignalOn(actionSignal(), sender->isOn());
+}
+
+void ZEKchPerSigGenViewController::switchAllOff() {
+  const ZEBPeriodicSignal& g = *zebPeriodicSignal_;
+  for (int32_t s = 0; s < kSignalCount; ++s) {
+    if (isOn(g, s)) setSignalOn(s, false);
+  }
+  if (signalSwitch_ != nullptr) signalSwitch_->setOn(false);
+}
+
+void ZEKchPerSigGenViewController::setSignalOn(int32_t s, bool on) {
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
   // A signal that starts alone resumes from the generator's state as it is,
   // and its sine's increment is the one last set: 0 from the generator's
@@ -240,12 +252,12 @@ void ZEKchPerSigGenViewController::switchAction(Switch* sender) {
   // both off, a reset moves no clock or phase (they stand at 0 since the last
   // one went off) and sets both increments exact, so the tone starts at the
   // frequency shown.
-  if (sender->isOn() && !g.isOn()) g.resetGenerator();
-  if (actionSignal() == 1) {
-    g.setRunningState2(sender->isOn());
+  if (on && !g.isOn()) g.resetGenerator();
+  if (s == 1) {
+    g.setRunningState2(on);
     g.startGeneratorForSignal(1);
   } else {
-    g.setRunningState(sender->isOn() ? 1 : 0);
+    g.setRunningState(on ? 1 : 0);
     g.startGeneratorForSignal(0);
   }
   refreshTabItemBadge();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   // The frequency slider's top, or half the rate where that is lower, so that
   // no position plays an alias.
   static constexpr double kSliderFrequencyLimit = 24000.0;
+  // The tab's badges: A on, B on, both on.
+  static constexpr std::array<const char*, 3> kTabBadges{"On (A)", "On (B)", "On (AB)"};
 
   explicit ZEKchPerSigGenViewController(SettingsStore& userDefaults);
 
@@ -52,6 +55,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   void segmentAction(SegmentedControl* sender) override;
   void textFieldAction(TextField* sender) override;
   void sliderAction(Slider* sender) override;
+  // Switches A and B off, each as its switch does.
+  void switchAllOff();
 
  private:
   // The signal the actions change: B for any segment but 0.
@@ -60,6 +65,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   int32_t shownSignal() const;
   void applyStoredSettings();
   void showDutyCycle(bool shown);
+  // What the switch does for signal `s`.
+  void setSignalOn(int32_t s, bool on);
   // Sets and stores the level (a fraction of full scale).
   void applyLevel(int32_t signal, double amplitude);
   void applyPan(int32_t signal, double percent);

@@ -184,17 +184,27 @@ void ZEKchSweepGenViewController::switchAction(Switch* sender) {
   if (sender == nullptr) return;
   ZEBSweptSine& g = *zebSweptSine_;
   if (sender == signalSwitch_) {
-    if (sender->isOn()) {
-      g.resetGenerator();  // the sweep's does nothing: a stopped sweep resumes where it stood
-      g.setRunningState(1);
-      setTabBadge("On");
-    } else {
-      g.setRunningState(0);
-      setTabBadge(std::nullopt);
-    }
+    setSweepOn(sender->isOn());
   } else if (sender == repeatSwitch_) {
     g.setSweepRepeat(sender->isOn() ? 1 : 0);
     userDefaults().setInteger(g.sweepRepeat(), kRepeatKey);
+  }
+}
+
+void ZEKchSweepGenViewController::switchAllOff() {
+  if (zebSweptSine_->isOn()) setSweepOn(false);
+  if (signalSwitch_ != nullptr) signalSwitch_->setOn(false);
+}
+
+void ZEKchSweepGenViewController::setSweepOn(bool on) {
+  ZEBSweptSine& g = *zebSweptSine_;
+  if (on) {
+    g.resetGenerator();  // the sweep's does nothing: a stopped sweep resumes where it stood
+    g.setRunningState(1);
+    setTabBadge(kTabBadge);
+  } else {
+    g.setRunningState(0);
+    setTabBadge(std::nullopt);
   }
 }
 

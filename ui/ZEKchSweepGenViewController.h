@@ -36,6 +36,9 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
     NoticeBar* noticeBar = nullptr;
   };
 
+  // The tab's badge while the sweep is on.
+  static constexpr const char* kTabBadge = "On";
+
   explicit ZEKchSweepGenViewController(SettingsStore& userDefaults);
   // The sweep, owned here, forgets its delegate first.
   ~ZEKchSweepGenViewController() override;
@@ -54,12 +57,16 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
   void segmentAction(SegmentedControl* sender) override;
   void textFieldAction(TextField* sender) override;
   void sliderAction(Slider* sender) override;
+  // Switches the sweep off, as its switch does.
+  void switchAllOff();
 
   // ZEKSweptSineDelegate; main thread, posted there by the sweep.
   void sweepDidEnd(ZEBSweptSine* sweep) override;
 
  private:
   void applyStoredSettings();
+  // What the switch does.
+  void setSweepOn(bool on);
   void showDuration();
   // Sets, stores and shows the bottom or the top frequency.
   void applyFrequency(bool top, double hertz);

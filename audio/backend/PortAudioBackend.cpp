@@ -597,6 +597,10 @@ bool PortAudioBackend::canTerminate() const {
   return true;
 }
 
+std::string PortAudioBackend::versionText() {
+  return Pa_GetVersionText();
+}
+
 AudioSession& PortAudioBackend::session() {
   return *session_;
 }
@@ -621,8 +625,9 @@ bool PortAudioBackend::ensureInitialized(std::string& problem) {
 }
 
 void PortAudioBackend::refreshDeviceList() {
-  presenceAtRefresh_ = outputPresence();
   lastRefresh_ = std::chrono::steady_clock::now();
+  // A loss is a change too: the output may come back before the next look.
+  if (!retrying_) presenceChangedAt_ = lastRefresh_;
   if (currentUnit_ != nullptr && !currentUnit_->abandonStream()) return;
   if (!initialized_ || !canTerminate()) return;
   quietly(Pa_Terminate);
@@ -651,6 +656,43 @@ bool PortAudioBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices,
   return true;
 }
 
+std::vector<bool> PortAudioBackend::supportedSampleRates(const std::string& name,
+                                                         const std::vector<double>& rates) {
+  std::vector<bool> supported(rates.size(), true);
+  std::string problem;
+  if (!ensureInitialized(problem)) return supported;
+  PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+  for (PaDeviceIndex i = 0; !name.empty() && i < Pa_GetDeviceCount(); ++i) {
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+    if (info != nullptr && info->maxOutputChannels > 0 && name == info->name) device = i;
+  }
+  const PaDeviceInfo* info = device != paNoDevice ? Pa_GetDeviceInfo(device) : nullptr;
+  if (info == nullptr) return supported;
+  for (size_t r = 0; r < rates.size(); ++r) {
+    bool taken = false;
+    bool rateRefused = false;
+    for (const DeviceFormat format :
+         {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
+      PaStreamParameters parameters{};
+      parameters.device = device;
+      parameters.channelCount = info->maxOutputChannels == 1 ? 1 : 2;
+      parameters.sampleFormat = paFormat(format) | paNonInterleaved;
+      parameters.suggestedLatency = info->defaultHighOutputLatency;
+      const PaError answer =
+          quietly([&] { return Pa_IsFormatSupported(nullptr, &parameters, rates[r]); });
+      taken = answer == paFormatIsSupported;
+      if (taken) break;
+      rateRefused = rateRefused || answer == paInvalidSampleRate;
+    }
+    supported[r] = taken || !rateRefused;
+  }
+  return supported;
+}
+
+void PortAudioBackend::setFramesPerBuffer(uint32_t framesPerBuffer) {
+  framesPerBuffer_ = framesPerBuffer == 0 ? kDefaultFramesPerBuffer : framesPerBuffer;
+}
+
 std::optional<OutputInUse> PortAudioBackend::outputInUse() const {
   if (currentUnit_ == nullptr) return std::nullopt;
   return currentUnit_->outputInUse();
@@ -669,14 +711,21 @@ void PortAudioBackend::lookForOutputAgain() {
   // With a stream abandoned PortAudio cannot take its list afresh, and every
   // output it knows is the old one: there is nothing to look for.
   if (leakedStream_) return;
-  // Nothing has come back where outputs come from: taking the list again
-  // would only cost memory. Now and then it is taken anyway, for an output
-  // that the presence cannot see (a server over TCP).
-  if (outputPresence() == presenceAtRefresh_ &&
-      std::chrono::steady_clock::now() - lastRefresh_ < kLookAnywayInterval) {
-    return;
+  // Nothing has changed where outputs come from for a while: taking the list
+  // again would only cost memory. After a change the list is taken on every
+  // retry for kSettleTime, since a server that has just come back may accept
+  // connections before it plays; and now and then it is taken anyway, for an
+  // output that the presence cannot see (a server over TCP).
+  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  std::string presence = outputPresence();
+  if (presence != presenceAtRefresh_) {
+    presenceAtRefresh_ = std::move(presence);
+    presenceChangedAt_ = now;
   }
+  if (now - presenceChangedAt_ > kSettleTime && now - lastRefresh_ < kLookAnywayInterval) return;
+  retrying_ = true;
   PortAudioSession::onOutputLost(session_.get(), 0);
+  retrying_ = false;
 }
 
 }  // namespace tonvale

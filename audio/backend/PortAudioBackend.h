@@ -66,12 +66,23 @@ class PortAudioBackend : public AudioBackend {
   PortAudioBackend(const PortAudioBackend&) = delete;
   PortAudioBackend& operator=(const PortAudioBackend&) = delete;
 
+  // PortAudio's own words for its version and revision.
+  static std::string versionText();
+
   AudioSession& session() override;
   OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
 
   // The outputs there are now; false with `problem` set when the sound system
   // cannot be reached.
   bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
+  // Which of `rates` the output of that name (empty: the default) takes, as a
+  // unit would open it. A rate refused for another reason than the rate (the
+  // device busy, the sound system away) counts as taken: only opening tells.
+  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
+  // The frames per buffer of the units opened from now on; the unit open
+  // keeps its own until the device makes a new one (a route change).
+  void setFramesPerBuffer(uint32_t framesPerBuffer);
+  uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
   // The output channels that carry the device's two channels in the units
   // opened from now on; the unit open keeps its own until the device makes a
   // new one (a route change).
@@ -119,13 +130,16 @@ class PortAudioBackend : public AudioBackend {
   }
 
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
+  static constexpr std::chrono::seconds kSettleTime{10};
 
   uint32_t framesPerBuffer_;
   ChannelRouting routing_;
   bool initialized_ = false;
-  // Where outputs come from when the list was last taken (OutputPresence).
+  // Where outputs come from as last seen (OutputPresence), and since when.
   std::string presenceAtRefresh_;
+  std::chrono::steady_clock::time_point presenceChangedAt_{};
   std::chrono::steady_clock::time_point lastRefresh_{};
+  bool retrying_ = false;      // the list is taken again by lookForOutputAgain
   bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;

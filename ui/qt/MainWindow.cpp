@@ -1,16 +1,16 @@
 #include "ui/qt/MainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tonvale {
@@ -35,22 +35,49 @@ QTabBar::tab { padding: 7px 14px; }
 QToolButton#infoButton { font-size: 16px; padding: 2px 8px; }
 )";
 
+// The status line: as many lines as its width needs and no more, so a long
+// output name neither widens the window nor is cut. A plain wrapping label
+// lets the status bar size itself for the label at almost no width, many
+// lines high; this one answers for the width it has.
+class StatusLine final : public QLabel {
+ public:
+  StatusLine() {
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  bool hasHeightForWidth() const override { return false; }
+  QSize minimumSizeHint() const override {
+    const int width = this->width() > 0 ? this->width() : QWIDGETSIZE_MAX;
+    return {0, std::max(fontMetrics().height(), heightForWidth(width))};
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (height() != minimumSizeHint().height()) updateGeometry();
+  }
+};
+
 }  // namespace
 
 MainWindow::MainWindow()
     : sides_(new QStackedWidget),
       tabs_(new QTabWidget),
       infoButton_(new QToolButton),
-      statusLabel_(new QLabel),
+      statusLabel_(new StatusLine),
       noticeBar_(new QWidget),
       noticeLabel_(new QLabel),
       dismissButton_(new QToolButton),
-      screenNotices_(std::make_unique<QtNoticeBar>()) {
+      stopAllButton_(new QToolButton),
+      screenNotices_(std::make_unique<QtNoticeBar>()),
+      menus_(*this) {
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Tonvale"));
   setStyleSheet(QString::fromLatin1(kStyleSheet));
+  // No fixed smallest size: the layouts' own minimum is the window's, so it
+  // takes the room every text needs and grows with what the tabs hold.
   resize(kDefaultSize);
-  setMinimumSize(kSmallestSize);
 
   auto* central = new QWidget;
   auto* column = new QVBoxLayout(central);
@@ -60,6 +87,9 @@ MainWindow::MainWindow()
   tabs_->setObjectName(QStringLiteral("generatorTabs"));
   tabs_->setDocumentMode(true);
   tabs_->tabBar()->setExpanding(false);
+  // Every tab whole at any width: the window's minimum holds them all.
+  tabs_->tabBar()->setUsesScrollButtons(false);
+  tabs_->tabBar()->setElideMode(Qt::ElideNone);
   infoButton_->setObjectName(QStringLiteral("infoButton"));
   infoButton_->setText(QStringLiteral("Info"));
   infoButton_->setToolTip(QStringLiteral("Information and help"));
@@ -81,6 +111,8 @@ MainWindow::MainWindow()
   dismissButton_->setAutoRaise(true);
   dismissButton_->hide();
   QObject::connect(dismissButton_, &QToolButton::clicked, this, [this] {
+    message_.clear();
+    showNotices();
     if (onDismissNotices_) onDismissNotices_();
   });
   noticeRow->addWidget(dismissButton_, 0, Qt::AlignTop);
@@ -91,31 +123,18 @@ MainWindow::MainWindow()
 
   statusLabel_->setObjectName(QStringLiteral("statusLine"));
   statusBar()->addWidget(statusLabel_, 1);
+  stopAllButton_->setObjectName(QStringLiteral("stopAllButton"));
+  stopAllButton_->setText(QStringLiteral("Stop all"));
+  stopAllButton_->setToolTip(QStringLiteral("Switches every signal off (Esc)"));
+  stopAllButton_->setAutoRaise(true);
+  QObject::connect(stopAllButton_, &QToolButton::clicked, this,
+                   [this] { menus_.run(WindowMenus::Command::stopAll); });
+  statusBar()->addPermanentWidget(stopAllButton_);
   statusBar()->setSizeGripEnabled(true);
 
-  QMenu* output = menuBar()->addMenu(QStringLiteral("&Output"));
-  QAction* choose = output->addAction(QStringLiteral("&Choose Output\u2026"));
-  choose->setObjectName(QStringLiteral("chooseOutputAction"));
-  choose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  QObject::connect(choose, &QAction::triggered, this, [this] {
-    if (onChooseOutput_) onChooseOutput_();
-  });
-  fadeAction_ = output->addAction(QStringLiteral("&Fade on/off: 10 ms"));
-  fadeAction_->setObjectName(QStringLiteral("fadeAction"));
-  fadeAction_->setCheckable(true);
-  QObject::connect(fadeAction_, &QAction::toggled, this, [this](bool on) {
-    if (onFadeToggled_) onFadeToggled_(on);
-  });
-  QAction* analysis = output->addAction(QStringLiteral("&Scope and Spectrum"));
-  analysis->setObjectName(QStringLiteral("scopeSpectrumAction"));
-  analysis->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-  QObject::connect(analysis, &QAction::triggered, this, [this] {
-    if (onShowAnalysis_) onShowAnalysis_();
-  });
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-  QAction* information = help->addAction(QStringLiteral("&Information and Manual"));
-  information->setShortcut(QKeySequence(Qt::Key_F1));
-  QObject::connect(information, &QAction::triggered, this, [this] { flip(); });
+  menus_.setHandler(WindowMenus::Command::closeWindow, [this] { close(); });
+  menus_.setHandler(WindowMenus::Command::quit, [this] { close(); });
+  menus_.setHandler(WindowMenus::Command::information, [this] { flip(); });
   QObject::connect(infoButton_, &QToolButton::clicked, this, [this] { flip(); });
   QObject::connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
     if (onTabSelected_ && index >= 0) onTabSelected_(index);
@@ -123,8 +142,7 @@ MainWindow::MainWindow()
 }
 
 void MainWindow::setFadeChecked(bool on) {
-  const QSignalBlocker quiet(fadeAction_);
-  fadeAction_->setChecked(on);
+  menus_.setChecked(WindowMenus::Command::fade, on);
 }
 
 void MainWindow::setOutputMeter(QWidget* meter) {
@@ -189,9 +207,27 @@ void MainWindow::commitFlip() {
 
 void MainWindow::setStatus(const QString& line, const QString& notices, bool dismissable) {
   if (statusLabel_->text() != line) statusLabel_->setText(line);
-  if (noticeLabel_->text() != notices) noticeLabel_->setText(notices);
-  noticeBar_->setVisible(!notices.isEmpty());
-  dismissButton_->setVisible(dismissable && !notices.isEmpty());
+  notices_ = notices;
+  dismissable_ = dismissable;
+  showNotices();
+}
+
+void MainWindow::showMessage(const QString& message) {
+  message_ = message;
+  showNotices();
+}
+
+void MainWindow::showNotices() {
+  QString text = notices_;
+  if (!message_.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + message_;
+  if (noticeLabel_->text() != text) noticeLabel_->setText(text);
+  noticeBar_->setVisible(!text.isEmpty());
+  dismissButton_->setVisible((dismissable_ && !notices_.isEmpty()) || !message_.isEmpty());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (onClose_) onClose_();
+  QMainWindow::closeEvent(event);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 
 #include "ui/qt/FlipOverlay.h"
 #include "ui/qt/QtNoticeBar.h"
+#include "ui/qt/WindowMenus.h"
 
 class QLabel;
 class QStackedWidget;
@@ -17,17 +18,17 @@ namespace tonvale {
 
 // The one window: the tabs of the generator screens on one side, the
 // information screen on the other, one of them in the window at a time; the
-// flip between them; the output menu; a status line for the output and a
-// notice bar for what the user must know (a lost output, clipping, a settings
-// file set aside), with a bar of its own above it for the screens' notices.
-// main thread
+// flip between them; the menus; a status line for the output with the button
+// that stops every signal, and a notice bar for what the user must know (a
+// lost output, clipping, a settings file set aside, a message of the app's),
+// with a bar of its own above it for the screens' notices. The window is never
+// smaller than its contents need, so no text is ever cut. main thread
 class MainWindow final : public QMainWindow {
  public:
   // The flip's transitions, as the controller names them.
   static constexpr int kTransitionFlipFromLeft = 1;
   static constexpr int kTransitionFlipFromRight = 2;
   static constexpr QSize kDefaultSize{480, 660};
-  static constexpr QSize kSmallestSize{400, 560};
 
   MainWindow();
 
@@ -48,14 +49,18 @@ class MainWindow final : public QMainWindow {
   FlipOverlay* flipOverlay() const { return flip_; }
 
   void setOnFlip(std::function<void()> onFlip) { onFlip_ = std::move(onFlip); }
-  void setOnChooseOutput(std::function<void()> onChoose) { onChooseOutput_ = std::move(onChoose); }
+  // The menus' commands; closing the window and the information entry are
+  // the window's own.
+  WindowMenus& menus() { return menus_; }
+  // Told before the window closes (Ctrl+W, Quit, the title bar's button).
+  void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
   // The Output menu's fade switch: checked, every change fades over 10 ms.
   // Setting it calls nothing back; the user's toggle calls onToggled.
   void setFadeChecked(bool on);
   void setOnFadeToggled(std::function<void(bool on)> onToggled) {
-    onFadeToggled_ = std::move(onToggled);
+    menus_.setOnToggled(WindowMenus::Command::fade, std::move(onToggled));
   }
-  QAction* fadeAction() const { return fadeAction_; }
+  QAction* fadeAction() const { return menus_.action(WindowMenus::Command::fade); }
   void setOnTabSelected(std::function<void(int)> onSelected) {
     onTabSelected_ = std::move(onSelected);
   }
@@ -68,24 +73,30 @@ class MainWindow final : public QMainWindow {
   }
   // What the flip control and the menu's information entry do.
   void flip() const;
-  // The output meter, always in the window below both sides; what the Output
-  // menu's entry for the scope and spectrum (Ctrl+Shift+A) does.
+  // The output meter, always in the window below both sides.
   void setOutputMeter(QWidget* meter);
-  void setOnShowAnalysis(std::function<void()> onShow) { onShowAnalysis_ = std::move(onShow); }
 
   // The output line, and the notices (empty hides the bar); `dismissable`
   // shows the bar's Dismiss button.
   void setStatus(const QString& line, const QString& notices, bool dismissable = false);
+  // A message of the app's below the notices, until Dismiss or the next one;
+  // empty takes it away.
+  void showMessage(const QString& message);
+  const QString& message() const { return message_; }
   QLabel* statusLabel() const { return statusLabel_; }
   QLabel* noticeLabel() const { return noticeLabel_; }
   QToolButton* dismissButton() const { return dismissButton_; }
+  QToolButton* stopAllButton() const { return stopAllButton_; }
   // What a screen tells of its settings, with the change it offers.
   QtNoticeBar& screenNoticeBar() { return *screenNotices_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  void showNotices();
+
   QStackedWidget* sides_;
   QTabWidget* tabs_;
   QWidget* infoPage_ = nullptr;
@@ -94,7 +105,12 @@ class MainWindow final : public QMainWindow {
   QWidget* noticeBar_;
   QLabel* noticeLabel_;
   QToolButton* dismissButton_;
+  QToolButton* stopAllButton_;
+  QString notices_;
+  bool dismissable_ = false;
+  QString message_;
   std::unique_ptr<QtNoticeBar> screenNotices_;
+  WindowMenus menus_;
   FlipOverlay* flip_ = nullptr;
   QPixmap flipFrom_;
   double flipSeconds_ = 0.0;
@@ -102,13 +118,10 @@ class MainWindow final : public QMainWindow {
   int transition_ = 0;
   int lastTransition_ = 0;
   std::function<void()> onFlip_;
-  std::function<void()> onChooseOutput_;
-  QAction* fadeAction_ = nullptr;
-  std::function<void(bool)> onFadeToggled_;
+  std::function<void()> onClose_;
   std::function<void(int)> onTabSelected_;
   std::function<void(bool)> onSideShown_;
   std::function<void()> onDismissNotices_;
-  std::function<void()> onShowAnalysis_;
 };
 
 }  // namespace tonvale

@@ -1,35 +1,66 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+class QSpinBox;
 
 namespace tonvale {
 
 // The output to play on, by the name the sound system lists it under (empty:
-// the system default), and the rate to ask of it.
+// the system default), the rate to ask of it and the frames per buffer.
 struct OutputChoice {
   std::string device;
   double rate = 48000.0;
+  uint32_t framesPerBuffer = 1024;
 };
 
-// Chooses the output device and the preferred sample rate. main thread
+// One output of the dialog's list: what the choice keeps, and what it says.
+struct OutputEntry {
+  std::string device;  // empty: the system default, whatever it is then
+  QString label;       // "Built-in Audio Analog Stereo · ALSA · 2 ch"
+};
+
+// Chooses the output device, the sample rate to ask of it and the buffer size.
+// The rates the chosen output cannot run at are shown but cannot be chosen.
+// main thread
 class OutputDialog final : public QDialog {
  public:
-  // `problem` says why the list may be short (the sound system unreachable).
-  OutputDialog(QWidget* parent, const std::vector<std::string>& devices,
-               const OutputChoice& current, const QString& problem);
+  static constexpr uint32_t kFewestFrames = 64;
+  static constexpr uint32_t kMostFrames = 8192;
+  // The rates audio interfaces commonly run at, in the order offered.
+  static const std::vector<double>& offeredRates();
+  // Which of offeredRates() the output `device` takes.
+  using RateProbe = std::function<std::vector<bool>(const std::string& device)>;
+
+  // `outputs` in the order shown (the system default first); `problem` says
+  // why the list may be short (the sound system unreachable). A current
+  // output that is not among them is offered as not available now.
+  OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outputs,
+               const OutputChoice& current, const QString& problem, RateProbe probe);
 
   OutputChoice choice() const;
   QComboBox* deviceBox() const { return devices_; }
   QComboBox* rateBox() const { return rates_; }
+  QSpinBox* bufferBox() const { return buffer_; }
+  // Whether the rate box offers `rate` for choosing.
+  bool rateEnabled(double rate) const;
 
  private:
+  // Enables the rates the chosen output takes, and moves a rate it does not
+  // take to the nearest one it does.
+  void markRates();
+
   QComboBox* devices_;
   QComboBox* rates_;
+  QSpinBox* buffer_;
+  RateProbe probe_;
 };
 
 }  // namespace tonvale

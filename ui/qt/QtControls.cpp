@@ -58,6 +58,11 @@ void QtTextField::setText(std::string text) {
   edit_->setText(QString::fromStdString(text));
 }
 
+void QtTextField::enterText(std::string text) {
+  setText(std::move(text));
+  sendAction();
+}
+
 void QtTextField::setFont(Font font) {
   font_ = font;
   QFont shown = edit_->font();

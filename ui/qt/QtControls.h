@@ -52,6 +52,9 @@ class QtTextField final : public QtViewOf<TextField> {
   TextFieldDelegate* delegate() const override { return delegate_; }
   void setDelegate(TextFieldDelegate* delegate) override { delegate_ = delegate; }
   bool resignFirstResponder() override;
+  // Shows `text` and sends the action, as if the user had typed it and
+  // confirmed it, but keeps the focus and the editing as they are.
+  void enterText(std::string text);
 
   bool isEditing() const { return editing_; }
 

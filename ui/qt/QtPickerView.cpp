@@ -8,6 +8,11 @@ namespace tonvale {
 namespace {
 // Rows the list shows at once; the rest scroll.
 constexpr int kVisibleRows = 5;
+
+int heightOf(const QListWidget& list) {
+  const int rowHeight = list.fontMetrics().height() + 6;
+  return rowHeight * kVisibleRows + 2 * list.frameWidth();
+}
 }  // namespace
 
 QtPickerView::QtPickerView() : QtViewOf<PickerView>(new QListWidget) {
@@ -55,9 +60,13 @@ int32_t QtPickerView::selectedRowInComponent(int32_t component) const {
 }
 
 Size QtPickerView::sizeThatFits(Size size) const {
-  const int rowHeight = list_->fontMetrics().height() + 6;
-  const double height = rowHeight * kVisibleRows + 2 * list_->frameWidth();
-  return Size{size.width > 0.0 ? size.width : list_->sizeHint().width(), height};
+  return Size{size.width > 0.0 ? size.width : list_->sizeHint().width(),
+              static_cast<double>(heightOf(*list_))};
+}
+
+int QtPickerView::fittingHeight() {
+  const QListWidget list;
+  return heightOf(list);
 }
 
 }  // namespace tonvale

@@ -27,6 +27,8 @@ class QtPickerView final : public QtViewOf<PickerView> {
   void setShowsSelectionIndicator(bool /*shows*/) override {}
 
   QListWidget* list() const { return list_; }
+  // The height of a picker's list, the same for every picker.
+  static int fittingHeight();
 
  private:
   QPointer<QListWidget> list_;

@@ -1,6 +1,10 @@
 #include "ui/qt/ScreenForms.h"
 
+#include <QGridLayout>
 #include <QLayout>
+#include <algorithm>
+
+#include "ui/qt/QtPickerView.h"
 
 #include "ui_InfoScreen.h"
 #include "ui_NoiseScreen.h"
@@ -59,6 +63,10 @@ QtNoiseScreenForm::QtNoiseScreenForm()
       filterTypeSegControl(ui_->filterTypeSegControl),
       sequenceLengthLabel(ui_->sequenceLengthLabel) {
   view.setSubviewLayout(ui_->sequenceLengthPickerSlot->layout());
+  // The picker comes the first time the tab shows; its room is there from the
+  // start, so the window's smallest size already holds it.
+  ui_->sequenceLengthPickerSlot->setMinimumHeight(QtPickerView::fittingHeight());
+  ui_->sequenceLengthPickerSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QtNoiseScreenForm::~QtNoiseScreenForm() = default;
@@ -101,6 +109,28 @@ QtInfoScreenForm::~QtInfoScreenForm() = default;
 
 QAbstractButton* QtInfoScreenForm::doneButton() const {
   return ui_->doneButton;
+}
+
+void alignCaptionColumns(const std::vector<QWidget*>& pages) {
+  std::vector<QGridLayout*> grids;
+  int widest = 0;
+  for (QWidget* page : pages) {
+    auto* grid = page != nullptr ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
+    if (grid == nullptr) continue;
+    grids.push_back(grid);
+    for (int i = 0; i < grid->count(); ++i) {
+      int row = 0;
+      int column = 0;
+      int rows = 0;
+      int columns = 0;
+      grid->getItemPosition(i, &row, &column, &rows, &columns);
+      QWidget* caption = grid->itemAt(i)->widget();
+      if (column == 0 && columns == 1 && caption != nullptr) {
+        widest = std::max(widest, caption->sizeHint().width());
+      }
+    }
+  }
+  for (QGridLayout* grid : grids) grid->setColumnMinimumWidth(0, widest);
 }
 
 }  // namespace tonvale

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "ui/qt/QtControls.h"
 #include "ui/qt/QtNavigation.h"
@@ -138,5 +139,10 @@ class QtInfoScreenForm : public ScreenPage {
   QtWebView helpWebView;
   QtNavigationItem helpNavigationItem;
 };
+
+// The captions' column (the first of each page's grid) as wide on every page
+// as the widest caption of any, hidden ones included, so the fields stand at
+// one place on every tab.
+void alignCaptionColumns(const std::vector<QWidget*>& pages);
 
 }  // namespace tonvale

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/DesktopApp.h"
+#include "app/PortAudioOutputSystem.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
@@ -52,10 +53,11 @@ TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
   QApplication application(argc, argv);
   SettingsStore store((folder / "settings.json").string());
   PortAudioBackend backend;
+  PortAudioOutputSystem outputs(backend);
   double longestStop = 0.0;
   double longestResume = 0.0;
   {
-    DesktopApp app(backend, &backend, store, ManualLocation(QStringLiteral(TONVALE_MANUAL_DIR)));
+    DesktopApp app(backend, &outputs, store, ManualLocation(QStringLiteral(TONVALE_MANUAL_DIR)));
     app.launch();
     const auto running = [&app] { return app.outputStatus().running; };
     ASSERT_TRUE(runUntil(running)) << backend.lastProblem();
