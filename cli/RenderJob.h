@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,7 @@ class RenderJob {
   // (tonvale render's closing line); off at first, for what the file takes
   // costs nothing more. After run: those levels.
   void setMeasuresLevels(bool measures) { measuresLevels_ = measures; }
-  const FileLevels& levels() const { return *levels_; }
+  const FileLevels& levels() const { return levels_; }
 
  private:
   AudioFileOutput output_;
@@ -60,7 +59,7 @@ class RenderJob {
   uint64_t clipped_ = 0;
   int64_t written_ = 0;
   bool measuresLevels_ = false;
-  std::optional<FileLevels> levels_;
+  FileLevels levels_{SampleFormat::Float};  // of the output's format once it is known
 };
 
 }  // namespace tonvale::cli
