@@ -30,9 +30,11 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
     : backend_(backend),
       outputs_(outputs),
       userDefaults_(userDefaults),
-      deviceSettings_(userDefaults) {
+      deviceSettings_(userDefaults),
+      tap_(std::make_unique<OutputTap>()) {
   controller_ = std::make_unique<Tonvale_TouchAppDelegate>(Tonvale_TouchAppDelegate::Platform{
       backend, deviceSettings_, noticeLoop_, queue_, userDefaults});
+  controller_->auRemoteIO().setOutputTap(tap_.get());
   controller_->setUserDefaults();
   interface_ = std::make_unique<MainInterface>(userDefaults, manual);
   controller_->connectOutlets(Tonvale_TouchAppDelegate::Outlets{
@@ -59,6 +61,9 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
     recentClips_.dismiss();
     recentUnderflows_.dismiss();
     refreshStatus();
+  });
+  monitor_ = std::make_unique<OutputMonitor>(*tap_, *interface_, [this] {
+    return controller_ ? controller_->auRemoteIO().sampleRate() : 0.0;
   });
 
   queueTimer_.setInterval(kQueueMilliseconds);
@@ -96,6 +101,7 @@ void DesktopApp::launch(const std::optional<std::string>& openedAddress) {
   refreshStatus();
   queueTimer_.start();
   statusTimer_.start();
+  monitor_->start();
 }
 
 void DesktopApp::terminate() {
@@ -106,6 +112,8 @@ void DesktopApp::terminate() {
   controlTarget_.reset();
   queueTimer_.stop();
   statusTimer_.stop();
+  // Its views and readouts belong to the window and the screens.
+  monitor_.reset();
   controller_->applicationWillTerminate();
   interface_->window().setOnFlip(nullptr);
   interface_->window().menus().setHandler(WindowMenus::Command::chooseOutput, nullptr);

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "analysis/OutputTap.h"
 #include "app/ControlBusService.h"
 #include "app/MainInterface.h"
+#include "app/OutputMonitor.h"
 #include "app/OutputStatus.h"
 #include "app/OutputSystem.h"
 #include "app/RecentEvents.h"
@@ -69,6 +71,8 @@ class DesktopApp {
   Tonvale_TouchAppDelegate& controller() { return *controller_; }
   MainInterface& interface() { return *interface_; }
   MainThreadQueue& mainQueue() { return queue_; }
+  OutputTap& outputTap() { return *tap_; }
+  OutputMonitor& outputMonitor() { return *monitor_; }
 
   // The output as it stands; the counters are totals since the start.
   OutputStatus outputStatus() const;
@@ -103,8 +107,11 @@ class DesktopApp {
   MainThreadQueue queue_;
   MainThreadNoticeLoop noticeLoop_{queue_};
   StoreDeviceSettings deviceSettings_;
+  // What the render path hands every block to; it outlives the device.
+  std::unique_ptr<OutputTap> tap_;
   std::unique_ptr<Tonvale_TouchAppDelegate> controller_;
   std::unique_ptr<MainInterface> interface_;
+  std::unique_ptr<OutputMonitor> monitor_;
   std::unique_ptr<RenderToFileCommand> renderToFile_;
   QTimer queueTimer_;
   QTimer statusTimer_;

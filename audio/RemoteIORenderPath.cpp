@@ -54,8 +54,15 @@ void ZEKAURemoteIODevice::fillOutputBuffers(AudioBufferList* ioData) noexcept {
   const uint32_t frames = std::min(left.dataByteSize, right.dataByteSize) / bytesPerFrame;
   AudioDataSource* source = firstDataSource();
   if (source == nullptr) return;
-  source->fillBufferChannel1(static_cast<int32_t*>(left.data), static_cast<int32_t*>(right.data),
-                             static_cast<int32_t>(frames), right.numberChannels);
+  auto* channel1 = static_cast<int32_t*>(left.data);
+  auto* channel2 = static_cast<int32_t*>(right.data);
+  source->fillBufferChannel1(channel1, channel2, static_cast<int32_t>(frames),
+                             right.numberChannels);
+  // The mixed block as the output gets it, for the meter, the scope and the
+  // spectrum; the tap only reads it.
+  if (OutputTap* tap = outputTap_.load(std::memory_order_acquire)) {
+    tap->write(channel1, channel2, static_cast<int32_t>(frames), right.numberChannels);
+  }
 }
 
 OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,

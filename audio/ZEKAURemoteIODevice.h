@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/OutputTap.h"
 #include "audio/AudioDataSource.h"
 #include "audio/CaptureBufferList.h"
 #include "audio/DeviceSettings.h"
@@ -80,6 +81,10 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   void routeDataInBufferList() noexcept;
   // render thread; render mode's work for one block.
   void fillOutputBuffers(AudioBufferList* ioData) noexcept TONVALE_NONBLOCKING;
+  // main thread; where every block the data source filled goes next, as it
+  // goes to the output (none: nowhere). The tap outlives the device, or is
+  // taken away while the unit is stopped: the render thread may be writing.
+  void setOutputTap(OutputTap* tap) noexcept { outputTap_.store(tap, std::memory_order_release); }
 
   const CaptureBufferList* mInputBuffer() const noexcept { return mInputBuffer_.get(); }
   const CAStreamBasicDescription& deviceDataFormat() const noexcept { return deviceDataFormat_; }
@@ -133,6 +138,7 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   std::atomic<uint8_t> aurioRunning_{0};
   bool handleInput_ = false;
   std::atomic<uint8_t> playThrough_{0};
+  std::atomic<OutputTap*> outputTap_{nullptr};
   std::unique_ptr<OutputUnit> aurioUnit_;
   uint32_t bufferSizeFrames_ = 0;
   std::unique_ptr<CaptureBufferList> mInputBuffer_;

@@ -1,7 +1,9 @@
 #include "base/LeadingNumber.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <system_error>
 
 namespace tonvale {
 namespace {
@@ -66,6 +68,21 @@ bool isAboveDoubleRange(const LeadingNumber& number) noexcept {
     if (exponent < 1000000) exponent = exponent * 10 + (c - '0');  // far past either end
   }
   return magnitude + (exponentNegative ? -exponent : exponent) > 0;
+}
+
+std::optional<double> finiteValue(const LeadingNumber& number) noexcept {
+  if (number.text.empty()) return std::nullopt;
+  double value = 0.0;
+  const auto [end, error] =
+      std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    if (isAboveDoubleRange(number)) return std::nullopt;
+    value = 0.0;
+  } else if (error != std::errc()) {
+    return std::nullopt;
+  }
+  return number.negative ? -value : value;
 }
 
 }  // namespace tonvale

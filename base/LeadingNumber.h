@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace tonvale {
@@ -23,5 +24,9 @@ LeadingNumber scanLeadingNumber(std::string_view text, bool allowFraction) noexc
 // than below it: the power of ten of its first significant digit decides, and
 // the ends of the range lie so far apart that a rough count is enough.
 bool isAboveDoubleRange(const LeadingNumber& number) noexcept;
+
+// The number as a double, sign and all, correctly rounded: one too small for a
+// double reads 0 of its sign, one too large (or no number at all) reads none.
+std::optional<double> finiteValue(const LeadingNumber& number) noexcept;
 
 }  // namespace tonvale

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "base/LeadingNumber.h"
 #include "base/UsageError.h"
 
 namespace tonvale {
@@ -33,19 +35,6 @@ bool stripSuffix(std::string& text, const std::string& suffix) {
   }
   text.resize(start);
   return true;
-}
-
-// A frequency's text in Hz: a decimal number with an optional k and an
-// optional Hz. The k shifts the decimal exponent rather than multiplying, so
-// "1.001k" is exactly the double nearest 1001.
-bool readHertz(const std::string& text, double& hertz) {
-  std::string number = text;
-  stripSuffix(number, "hz");
-  if (stripSuffix(number, "k")) {
-    if (number.find_first_of("eE") != std::string::npos) return false;
-    number += "e3";
-  }
-  return readDecimal(number, hertz);
 }
 
 // The shortest text that reads back as `value`, in plain decimal notation
@@ -86,44 +75,55 @@ void refuseValue(const std::string& option, const std::string& text, const std::
 }
 
 bool readDecimal(const std::string& text, double& value) {
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  for (; i < n && isDigit(text[i]); ++i) ++digits;
-  if (i < n && text[i] == '.') {
-    for (++i; i < n && isDigit(text[i]); ++i) ++digits;
+  // The leading number, when it is the whole text: no blank before it (which
+  // the leading reading skips), nothing after it. Read as from_chars reads,
+  // never as the locale's strtod would.
+  if (text.empty() || (text.front() != '+' && text.front() != '-' && text.front() != '.' &&
+                       !isDigit(text.front()))) {
+    return false;
   }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponentDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i) ++exponentDigits;
-    if (exponentDigits == 0) return false;
+  const LeadingNumber number = scanLeadingNumber(text, true);
+  if (number.text.empty() || number.text.data() + number.text.size() != text.data() + text.size()) {
+    return false;
   }
-  if (i != n) return false;
-  // The text is plain decimal now, which strtod reads the same in the C locale
-  // that a program starts in.
-  value = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(value);
+  const std::optional<double> finite = finiteValue(number);
+  if (!finite) return false;
+  value = *finite;
+  return true;
+}
+
+double LevelText::linearLevel() const {
+  return decibels ? std::pow(10.0, number / 20.0) : number * 0.01;
+}
+
+bool readLevel(const std::string& text, LevelText& level) {
+  std::string number = text;
+  level.decibels = stripSuffix(number, "dbfs") || stripSuffix(number, "db");
+  if (!level.decibels) stripSuffix(number, "%");
+  return readDecimal(number, level.number);
+}
+
+bool readHertz(const std::string& text, double& hertz) {
+  std::string number = text;
+  stripSuffix(number, "hz");
+  if (stripSuffix(number, "k")) {
+    // An exponent of its own and a k would be two exponents.
+    if (number.find_first_of("eE") != std::string::npos) return false;
+    number += "e3";
+  }
+  return readDecimal(number, hertz);
 }
 
 double parseLevel(const std::string& option, const std::string& text) {
   static const char* const kAccepted =
       "a level is 0 to 1000 (percent of full scale: 50 or 50%) or at most +20dB (dBFS: -20dB, "
       "-20dBFS)";
-  std::string number = text;
-  const bool decibels = stripSuffix(number, "dbfs") || stripSuffix(number, "db");
-  if (!decibels) stripSuffix(number, "%");
-  double value = 0.0;
-  if (!readDecimal(number, value)) refuse(option, text, kAccepted);
-  if (decibels) {
-    if (value > 20.0) refuse(option, text, kAccepted);
-    return std::pow(10.0, value / 20.0);
+  LevelText level;
+  if (!readLevel(text, level)) refuse(option, text, kAccepted);
+  if (level.decibels ? level.number > 20.0 : level.number < 0.0 || level.number > 1000.0) {
+    refuse(option, text, kAccepted);
   }
-  if (value < 0.0 || value > 1000.0) refuse(option, text, kAccepted);
-  return value * 0.01;
+  return level.linearLevel();
 }
 
 double parsePan(const std::string& option, const std::string& text) {

@@ -13,7 +13,7 @@ namespace tonvale {
 // option or the key it was given for) and the accepted range. Every number is
 // read by one rule: decimal digits with an optional sign, point and exponent
 // ("12", "-0.5", "2.5e3"); nothing else, so no hexadecimal, no "inf", no
-// spaces.
+// spaces. The point is "." in every locale: the window reads in the user's.
 
 // A word the user gave, as a message shows it: whole up to 64 characters,
 // else its first 40 and its length ("xxxx... (100000 characters)"), so that a
@@ -25,8 +25,26 @@ std::string echoed(const std::string& text);
 [[noreturn]] void refuseValue(const std::string& option, const std::string& text,
                               const std::string& accepted);
 
-// The whole text as a finite decimal number, or false.
+// The whole text as a finite decimal number, or false. One too small for a
+// double reads 0 of its sign.
 bool readDecimal(const std::string& text, double& value);
+
+// The forms of a level and a frequency, read but not yet ranged; the window's
+// fields read them too, falling back on a leading number.
+// A level as written: in percent of full scale ("10", "12.5", "50%") or in
+// dBFS with a dB or dBFS suffix in any letter case ("-20dB", "-20dbfs").
+struct LevelText {
+  double number = 0.0;  // as written: percent, or dB
+  bool decibels = false;
+
+  // The generator's linear level: percent x 0.01, or 10^(dB/20).
+  double linearLevel() const;
+};
+bool readLevel(const std::string& text, LevelText& level);
+// A frequency in Hz with an optional k and an optional Hz in any letter case,
+// sign and all. The k shifts the decimal exponent rather than multiplying, so
+// "1.001k" is exactly the double nearest 1001.
+bool readHertz(const std::string& text, double& hertz);
 
 // A level in percent of full scale ("10", "12.5", "50%") or in dBFS with a dB
 // or dBFS suffix in any letter case ("-20dB", "-20dbfs"), as the generator's

@@ -6,8 +6,10 @@
 # of their sample data chunks too: older builds wrote WAVEX headers, and a PEAK
 # chunk with a time stamp into AIFF, so the same samples can come in another
 # container. What a render says on standard error (the clip count) is compared
-# too. Prints one line per pair that differs; exits 1 if any sample or message
-# differs, or with --strict if any byte does.
+# too, but for its closing line of levels: its figures come from the samples
+# compared here, and builds from before it have none. Prints one line per pair
+# that differs; exits 1 if any sample or message differs, or with --strict if
+# any byte does.
 set -euo pipefail
 strict=0
 binaries=()
@@ -90,7 +92,7 @@ for signal in "${signals[@]}"; do
       else
         "$binary" render "$file" --frames 70001 --rate 48000 $format $signal 2>"$work/$side.err"
       fi
-      sed -i "s#$file#FILE#" "$work/$side.err"
+      sed -i -e "s#$file#FILE#" -e '/^tonvale: levels: /d' "$work/$side.err"
     done
     count=$((count + 1))
     if ! cmp -s "$work/old.err" "$work/new.err"; then

@@ -45,6 +45,8 @@ int sndfileFormat(FileType type, SampleFormat format) {
   return major;
 }
 
+}  // namespace
+
 SampleEncoding encodingOf(SampleFormat format) {
   switch (format) {
     case SampleFormat::Float:
@@ -58,8 +60,6 @@ SampleEncoding encodingOf(SampleFormat format) {
   }
   return SampleEncoding::kFloat;
 }
-
-}  // namespace
 
 FileType fileTypeForPath(const std::string& path) {
   if (path == "-") return FileType::Raw;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SampleFormatConversion.h"
+
 namespace tonvale::cli {
 
 enum class SampleFormat { Float, Pcm16, Pcm24, Pcm32 };
@@ -21,6 +23,8 @@ FileType targetType(const std::string& path, const std::string& typeName);
 // type's default), checked against what the type can hold; throws UsageError.
 SampleFormat sampleFormatFor(FileType type, const std::string& name);
 const char* sampleFormatName(SampleFormat format);
+// How the format encodes an 8.24 sample.
+SampleEncoding encodingOf(SampleFormat format);
 // Bytes of one sample in the file: 4 for float, 2, 3 or 4 for PCM.
 int sampleBytes(SampleFormat format);
 // Refuses (UsageError, naming the limit) a rate the type cannot hold: FLAC

@@ -17,6 +17,7 @@
 #include "cli/CommandLineDevice.h"
 #include "cli/Messages.h"
 #include "cli/PlayControl.h"
+#include "cli/PlayMeter.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -137,6 +138,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
   addChannelsOption(*play, options.channels);
   addQuietOption(*play, options.quiet);
   addControlOption(*play, options.control);
+  addMeterOption(*play, options.meter);
   addAllSignalOptions(*play, options.signals);
   play->footer(kExitStatusHelp);
   return play;
@@ -145,6 +147,8 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
 int runPlay(const PlayOptions& options, const CLI::App& command) {
   // Before PortAudio starts its threads, so that they inherit the block.
   watchForStopRequest();
+  // On standard error's terminal itself, and made before the device it taps.
+  PlayMeter meter(options.meter);
   // PortAudio's stream threads print their own failures too (a server that
   // goes away); what the user needs to know, play says.
   const StderrFilter quietPortAudio(isPortAudioChatter);
@@ -175,6 +179,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // that is off sets it up for its switch-on.
   if (!options.control) printWarnings(signalWarnings(command, options.signals), options.quiet);
   device.addDataSource(&source);
+  device.setOutputTap(meter.tap());
   device.setIsRunning(true);
   if (!device.isRunning()) {
     throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
@@ -266,6 +271,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
       }
       if (retries.due(now)) backend.lookForOutputAgain();
     }
+    meter.show();
     if (stopRequested()) {
       device.stopUnit();
       std::fprintf(stderr, "tonvale: playback stopped by %s\n", stopSignalName().c_str());
@@ -290,6 +296,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     }
   }
   device.removeDataSource(&source);
+  meter.finish();
   reportCounters(backend);
   return status;
 }

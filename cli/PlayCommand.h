@@ -17,6 +17,7 @@ struct PlayOptions {
   ChannelRouting channels;       // the output channels that play channel 1 and 2
   bool quiet = false;
   bool control = false;  // commands on standard input while it plays
+  bool meter = false;    // --meter: the level line on a terminal
   SignalOptions signals;
 };
 

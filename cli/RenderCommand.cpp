@@ -27,6 +27,10 @@ const char* const kRenderFooter =
     "\n"
     "A FILE that exists is replaced once the render is complete; the new file keeps\n"
     "its permission bits, and a symbolic link is written where it points.\n"
+    "\n"
+    "At the end, render gives each channel's peak and RMS level in dBFS, of the\n"
+    "samples the file holds (its RMS as AES17 reads it: a sine that reaches full\n"
+    "scale is 0 dBFS RMS); -q leaves them out.\n"
     "\n";
 
 }  // namespace
@@ -84,6 +88,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
   // Before the device, in case it starts a thread of its own.
   watchForStopRequest();
   const AudioFileOutput& output = job.output();
+  job.setMeasuresLevels(!options.quiet);
   RenderProgress progress(output.frames, options.sampleRate, !options.quiet);
   StopPolling stopPolling;
   const bool complete = job.run([&](int64_t done) {
@@ -113,6 +118,7 @@ int runRender(const RenderOptions& options, const CLI::App& command) {
                  countOf(output.frames, "frame").c_str(), options.sampleRate,
                  sampleFormatName(output.format));
   }
+  if (!options.quiet) std::fprintf(stderr, "tonvale: %s\n", job.levels().summary().c_str());
   return 0;
 }
 

@@ -93,6 +93,7 @@ RenderJob::RenderJob(const RenderOptions& options) {
   checkSampleRate(output_.type, options.sampleRate);
   const std::string target = targetDescription(output_.type, output_.format, standardOutput);
   output_.frames = framesToRender(options, target, maximumFrames(output_.type, output_.format));
+  levels_ = FileLevels(output_.format);
   rig_ = std::make_unique<SignalRig>(options.signals, options.sampleRate);
   rig_->fadeOutAtEnd(output_.frames);
 }
@@ -130,6 +131,7 @@ bool RenderJob::run(const std::function<bool(int64_t framesDone)>& progress) {
       interleaved[2 * std::size_t{i} + 1] = channel2[i];
     }
     writer.write(interleaved.data(), frames);
+    if (measuresLevels_) levels_.add(channel1, channel2, frames);
     done += frames;
     goOn = progress(done);
   }

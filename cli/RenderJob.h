@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/AudioFileWriter.h"
+#include "cli/FileLevels.h"
 #include "cli/RenderCommand.h"
 
 namespace tonvale::cli {
@@ -46,12 +47,19 @@ class RenderJob {
   // After run: samples beyond full scale, and the whole frames that went out.
   uint64_t clippedSamples() const { return clipped_; }
   int64_t framesWritten() const { return written_; }
+  // Whether run measures each channel's peak and RMS of the file as it goes
+  // (tonvale render's closing line); off at first, for what the file takes
+  // costs nothing more. After run: those levels.
+  void setMeasuresLevels(bool measures) { measuresLevels_ = measures; }
+  const FileLevels& levels() const { return levels_; }
 
  private:
   AudioFileOutput output_;
   std::unique_ptr<SignalRig> rig_;
   uint64_t clipped_ = 0;
   int64_t written_ = 0;
+  bool measuresLevels_ = false;
+  FileLevels levels_{SampleFormat::Float};  // of the output's format once it is known
 };
 
 }  // namespace tonvale::cli

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/check_code.sh BUILD_DIR}
 root=$(pwd)
-folders='base|engine|dsp|platform|audio|ui|control|cli|app|soak|fuzz|tests|bench'
+folders='base|engine|dsp|analysis|platform|audio|ui|control|cli|app|soak|fuzz|tests|bench'
 
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' |
   grep -E "^($folders)/")

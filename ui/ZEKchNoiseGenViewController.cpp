@@ -6,6 +6,7 @@
 #include "engine/noise/MLSTables.h"
 #include "engine/noise/PsRandLengths.h"
 #include "ui/TextFormats.h"
+#include "ui/TypedValues.h"
 #include "ui/ValueClamps.h"
 
 namespace tonvale {
@@ -316,9 +317,8 @@ void ZEKchNoiseGenViewController::segmentAction(SegmentedControl* sender) {
   }
 }
 
-void ZEKchNoiseGenViewController::applyLevel(Noise noise, double percent) {
+void ZEKchNoiseGenViewController::applyLevel(Noise noise, double amplitude) {
   ZEBNoiseSignal& g = *zebNoiseSignal_;
-  const double amplitude = percent / 100.0;
   switch (noise) {
     case Noise::mls:
       g.setSignalAmplitudeMLS(amplitude);
@@ -357,10 +357,10 @@ void ZEKchNoiseGenViewController::applyPan(Noise noise, double percent) {
 void ZEKchNoiseGenViewController::textFieldAction(TextField* sender) {
   if (sender == nullptr) return;
   if (sender == levelTextField_) {
-    const double percent = clampToRange(sender->doubleValue(), 0.0, 100.0);
-    applyLevel(selectedNoise(), percent);
-    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(percent));
-    sender->setText(percentText(percent));
+    const TypedLevel typed = typedLevel(sender->text());
+    applyLevel(selectedNoise(), typed.linear.value_or(typed.percent / 100.0));
+    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(typed.percent));
+    sender->setText(percentText(typed.percent));
   } else if (sender == panTextField_) {
     const double percent = clampToRange(sender->doubleValue(), -100.0, 100.0);
     applyPan(selectedNoise(), percent);
@@ -373,7 +373,7 @@ void ZEKchNoiseGenViewController::sliderAction(Slider* sender) {
   if (sender == nullptr) return;
   const double value = sender->value();
   if (sender == levelSlider_) {
-    applyLevel(selectedNoise(), value);
+    applyLevel(selectedNoise(), value / 100.0);
     if (levelTextField_ != nullptr) levelTextField_->setText(percentText(value));
   } else if (sender == panSlider_) {
     applyPan(selectedNoise(), value);

@@ -78,7 +78,8 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   enum class Noise { random, mls, psRand };
   Noise selectedNoise() const;
   void applyStoredSettings();
-  void applyLevel(Noise noise, double percent);
+  // Sets and stores the level (a fraction of full scale).
+  void applyLevel(Noise noise, double amplitude);
   void applyPan(Noise noise, double percent);
   // What the switch does for `noise`.
   void setNoiseOn(Noise noise, bool on);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/TextFormats.h"
+#include "ui/TypedValues.h"
 #include "ui/ValueClamps.h"
 
 namespace tonvale {
@@ -293,9 +294,9 @@ void ZEKchPerSigGenViewController::segmentAction(SegmentedControl* sender) {
   }
 }
 
-void ZEKchPerSigGenViewController::applyLevel(int32_t s, double percent) {
+void ZEKchPerSigGenViewController::applyLevel(int32_t s, double amplitude) {
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
-  setLevel(g, s, percent * 0.01);
+  setLevel(g, s, amplitude);
   userDefaults().setFloat(static_cast<float>(level(g, s)), kSignalKeys[s].amplitude);
 }
 
@@ -320,17 +321,17 @@ void ZEKchPerSigGenViewController::textFieldAction(TextField* sender) {
   ZEBPeriodicSignal& g = *zebPeriodicSignal_;
   const int32_t s = actionSignal();
   if (sender == levelTextField_) {
-    const double percent = clampToRange(sender->doubleValue(), 0.0, 100.0);
-    applyLevel(s, percent);
-    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(percent));
-    sender->setText(percentText(percent));
+    const TypedLevel typed = typedLevel(sender->text());
+    applyLevel(s, typed.linear.value_or(typed.percent * 0.01));
+    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(typed.percent));
+    sender->setText(percentText(typed.percent));
   } else if (sender == panTextField_) {
     const double percent = clampToRange(sender->doubleValue(), -100.0, 100.0);
     applyPan(s, percent);
     if (panSlider_ != nullptr) panSlider_->setValue(static_cast<float>(percent));
     sender->setText(percentText(percent));
   } else if (sender == frequencyTextField_) {
-    const double hertz = clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5);
+    const double hertz = clampToRange(typedHertz(sender->text()), 0.0, g.sampleRate() * 0.5);
     applyFrequency(s, hertz);
     sender->setText(frequencyText(hertz));
     // Setting the slider sends nothing: it stands where a grab goes on from.
@@ -358,7 +359,7 @@ void ZEKchPerSigGenViewController::sliderAction(Slider* sender) {
   const int32_t s = actionSignal();
   const double value = sender->value();
   if (sender == levelSlider_) {
-    applyLevel(s, value);
+    applyLevel(s, value * 0.01);
     if (levelTextField_ != nullptr) levelTextField_->setText(percentText(value));
   } else if (sender == panSlider_) {
     applyPan(s, value);

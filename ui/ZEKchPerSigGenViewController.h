@@ -67,7 +67,8 @@ class ZEKchPerSigGenViewController final : public ZEKchGenViewController {
   void showDutyCycle(bool shown);
   // What the switch does for signal `s`.
   void setSignalOn(int32_t s, bool on);
-  void applyLevel(int32_t signal, double percent);
+  // Sets and stores the level (a fraction of full scale).
+  void applyLevel(int32_t signal, double amplitude);
   void applyPan(int32_t signal, double percent);
   // Sets and stores the frequency; the controls are the caller's.
   void applyFrequency(int32_t signal, double hertz);

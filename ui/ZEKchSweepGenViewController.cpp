@@ -5,6 +5,7 @@
 
 #include "base/SaturatingConversion.h"
 #include "ui/TextFormats.h"
+#include "ui/TypedValues.h"
 #include "ui/ValueClamps.h"
 
 namespace tonvale {
@@ -265,11 +266,11 @@ void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
   if (sender == nullptr) return;
   ZEBSweptSine& g = *zebSweptSine_;
   if (sender == levelTextField_) {
-    const double percent = clampToRange(sender->doubleValue(), 0.0, 100.0);
-    g.setSignalAmplitude(percent / 100.0);
+    const TypedLevel typed = typedLevel(sender->text());
+    g.setSignalAmplitude(typed.linear.value_or(typed.percent / 100.0));
     userDefaults().setFloat(static_cast<float>(g.signalAmplitude()), kAmplitudeKey);
-    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(percent));
-    sender->setText(percentText(percent));
+    if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(typed.percent));
+    sender->setText(percentText(typed.percent));
   } else if (sender == panTextField_) {
     const double percent = clampToRange(sender->doubleValue(), -100.0, 100.0);
     g.setPanValue(percent / 100.0);
@@ -285,7 +286,7 @@ void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
     showDuration();
   } else if (sender == lowFreqTextField_ || sender == highFreqTextField_) {
     applyFrequency(sender == highFreqTextField_,
-                   clampToRange(sender->doubleValue(), 0.0, g.sampleRate() * 0.5));
+                   clampToRange(typedHertz(sender->text()), 0.0, g.sampleRate() * 0.5));
     tellOfLogarithmicSweepFromZero();
   }
 }

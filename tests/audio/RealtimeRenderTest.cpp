@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/OutputTap.h"
 #include "audio/AudioDataSource.h"
 #include "audio/backend/OfflineBackend.h"
 #include "base/RealtimeSafety.h"
@@ -207,8 +208,8 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
 // The render path from the unit's callback, HandleRemoteIOOutput, through the
 // device and the mix to every generator, pulled block after block of any size
 // from 1 to 4096 frames, while another thread changes every parameter at random
-// and takes the sweep's end notices. Built with RealtimeSanitizer, any
-// allocation, lock (but dataLock's) or blocking call on the way stops the
+// and takes the sweep's end notices and the meter's levels and samples. Built with
+// RealtimeSanitizer, any allocation, lock (but dataLock's) or blocking call on the way stops the
 // process.
 // With fades of `fadeSeconds` on every generator.
 void renderWhileParametersChange(double fadeSeconds) {
@@ -227,9 +228,13 @@ void renderWhileParametersChange(double fadeSeconds) {
   generators.sweep->setSweepEndNotifier(&notifier);
 
   MixSource source(generators.sources());
+  // The meter's tap on the device, read meanwhile as the window reads it.
+  OutputTap tap;
+  tap.setSamplesWanted(true);
   OfflineBackend backend(kLargestBlock);
   cli::CommandLineDevice output(backend, std::string(), kRate);
   output.device().addDataSource(&source);
+  output.device().setOutputTap(&tap);
   output.device().setIsRunning(true);
   ASSERT_TRUE(output.device().isRunning());
 
@@ -237,10 +242,14 @@ void renderWhileParametersChange(double fadeSeconds) {
   std::atomic<int> changes{0};
   std::thread mainThread([&] {
     std::mt19937 random(seed + 1);
+    std::vector<int32_t> copied(size_t{2} * 4096);
+    LevelTotals levels[2];
     while (rendering.load()) {
       changeSomething(generators, random);
       changes.fetch_add(1);
       queue.drain();
+      tap.takeLevels(levels[0], levels[1]);
+      tap.copyLatest(copied.data(), copied.data() + 4096, 4096);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     queue.drain();

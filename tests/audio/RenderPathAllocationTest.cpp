@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 
+#include "analysis/OutputTap.h"
 #include "audio/backend/OfflineBackend.h"
 #include "cli/CommandLineDevice.h"
 #include "cli/SignalRig.h"
@@ -132,7 +133,8 @@ struct Counts {
 };
 
 // Every generator on: A and B sines, the noise (random pink, or the
-// pseudo-random one), a sweep; rendered through the device on the offline unit.
+// pseudo-random one), a sweep; rendered through the device on the offline unit,
+// with the meter's tap on it.
 Counts renderEverythingOn(cli::NoiseOptions::Kind noise) {
   cli::SignalOptions options;
   options.periodic.a.waveform = 0;
@@ -144,9 +146,12 @@ Counts renderEverythingOn(cli::NoiseOptions::Kind noise) {
   options.sweep.bottomFrequency = 20.0;
   options.sweep.topFrequency = 20000.0;
   cli::SignalRig rig(options, 48000.0);
+  OutputTap tap;
+  tap.setSamplesWanted(true);
   OfflineBackend backend(kFramesPerCallback);
   cli::CommandLineDevice output(backend, std::string(), 48000.0);
   output.device().addDataSource(&rig);
+  output.device().setOutputTap(&tap);
   output.device().setIsRunning(true);
   EXPECT_TRUE(output.device().isRunning());
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -206,7 +207,7 @@ TEST(CommandLine, OffersTheNearestOption) {
 }
 
 // A warning is one line, and the render goes on; --quiet silences them with
-// the summary, while errors still show.
+// the summary and the levels, while errors still show.
 TEST(CommandLine, WarnsOfOptionsForASignalThatIsOff) {
   struct Case {
     std::vector<std::string> arguments;
@@ -242,7 +243,10 @@ TEST(CommandLine, WarnsOfOptionsForASignalThatIsOff) {
     expected += "tonvale: wrote " + path + ": 10 frames at 48000 Hz, float\n";
     const CommandResult result = runTonvale(arguments);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, expected);
+    // Then the closing line of levels, whose figures RenderLevelsTest checks.
+    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+    const std::string levels = result.err.substr(std::min(expected.size(), result.err.size()));
+    EXPECT_TRUE(levels.starts_with("tonvale: levels: ") && lineCount(levels) == 1) << result.err;
     arguments.emplace_back("--quiet");
     const CommandResult quiet = runTonvale(arguments);
     EXPECT_EQ(quiet.status, 0);
@@ -253,7 +257,10 @@ TEST(CommandLine, WarnsOfOptionsForASignalThatIsOff) {
   EXPECT_EQ(quietError.status, 2);
   EXPECT_EQ(lineCount(quietError.err), 1u) << quietError.err;
   const CommandResult singular = runTonvale({"render", path, "--frames", "1", "--a", "sine"});
-  EXPECT_EQ(singular.err, "tonvale: wrote " + path + ": 1 frame at 48000 Hz, float\n");
+  // The sine's first frame is 0: silence, as its levels say.
+  EXPECT_EQ(singular.err, "tonvale: wrote " + path +
+                              ": 1 frame at 48000 Hz, float\ntonvale: levels: channel 1 peak -inf "
+                              "dBFS, RMS -inf dBFS; channel 2 peak -inf dBFS, RMS -inf dBFS\n");
 }
 
 // A level, a frequency and a rate as people write them give exactly the file

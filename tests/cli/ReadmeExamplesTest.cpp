@@ -91,6 +91,7 @@ TEST(Readme, EveryExampleRunsAsTyped) {
       // A loaded machine may let the output run dry once: that is the
       // machine's doing, which the underflow test watches, not the example's.
       const bool reports = line.starts_with("tonvale: wrote ") ||
+                           line.starts_with("tonvale: levels: ") ||
                            line.starts_with("tonvale: playing on ") ||
                            line == "tonvale: playback stopped by SIGINT" ||
                            line.find(" buffer underflow") != std::string::npos;

@@ -1,9 +1,7 @@
 #include "ui/controls/TextNumber.h"
 
-#include <charconv>
-#include <cstddef>
 #include <limits>
-#include <system_error>
+#include <optional>
 
 #include "base/LeadingNumber.h"
 #include "base/SaturatingConversion.h"
@@ -13,16 +11,9 @@ namespace tonvale {
 double textDoubleValue(std::string_view text) noexcept {
   const LeadingNumber number = scanLeadingNumber(text, true);
   if (number.text.empty()) return 0.0;
-  double value = 0.0;
-  const auto [end, error] =
-      std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    value = isAboveDoubleRange(number) ? std::numeric_limits<double>::max() : 0.0;
-  } else if (error != std::errc()) {
-    return 0.0;
-  }
-  return number.negative ? -value : value;
+  if (const std::optional<double> value = finiteValue(number)) return *value;
+  // Beyond the range: the largest double of the number's sign.
+  return number.negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
 }
 
 float textFloatValue(std::string_view text) noexcept {

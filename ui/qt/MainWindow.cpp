@@ -145,6 +145,11 @@ void MainWindow::setFadeChecked(bool on) {
   menus_.setChecked(WindowMenus::Command::fade, on);
 }
 
+void MainWindow::setOutputMeter(QWidget* meter) {
+  auto* column = qobject_cast<QVBoxLayout*>(centralWidget()->layout());
+  column->insertWidget(column->indexOf(sides_) + 1, meter);
+}
+
 void MainWindow::setInfoPage(QWidget* page) {
   infoPage_ = page;
   sides_->addWidget(page);

@@ -73,6 +73,8 @@ class MainWindow final : public QMainWindow {
   }
   // What the flip control and the menu's information entry do.
   void flip() const;
+  // The output meter, always in the window below both sides.
+  void setOutputMeter(QWidget* meter);
 
   // The output line, and the notices (empty hides the bar); `dismissable`
   // shows the bar's Dismiss button.

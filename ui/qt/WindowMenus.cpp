@@ -51,6 +51,8 @@ WindowMenus::WindowMenus(QMainWindow& window) {
   add(output,
       {C::fade, "&Fade on/off: 10 ms", "fadeAction", QKeySequence(), Qt::WindowShortcut, true});
   add(output, {C::stopAll, "&Stop All Signals", "stopAllAction", QKeySequence(Qt::Key_Escape)});
+  add(output, {C::analysis, "Scope and S&pectrum", "scopeSpectrumAction",
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)});
   QMenu* help = window.menuBar()->addMenu(QStringLiteral("&Help"));
   add(help,
       {C::information, "&Information and Manual", "informationAction", QKeySequence(Qt::Key_F1)});

@@ -22,10 +22,11 @@ class WindowMenus {
     chooseOutput,  // Output: Choose Output..., Ctrl+O
     fade,          // Output: Fade on/off: 10 ms, checkable
     stopAll,       // Output: Stop All Signals, Esc
+    analysis,      // Output: Scope and Spectrum, Ctrl+Shift+A
     information,   // Help: Information and Manual, F1
     about,         // Help: About Tonvale
   };
-  static constexpr int kCommandCount = 8;
+  static constexpr int kCommandCount = 9;
 
   // Fills the window's menu bar.
   explicit WindowMenus(QMainWindow& window);
