@@ -52,8 +52,7 @@ void checkSine(int64_t frames, double hertz) {
   generator->setFundamentalFrequency(hertz, 0);
   generator->setSignalAmplitude(2.0);
   generator->resetGenerator();
-  generator->setRunningState(1);
-  generator->startGeneratorForSignal(0);
+  generator->switchSignalOn(0, true);
   const double gain = 1.0;  // level 2.0 at centre pan
   double phase = 0.0;
   double increment = generator->freq(0);

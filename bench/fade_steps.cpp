@@ -52,13 +52,11 @@ struct Generators {
   void startA(int32_t waveform, double level) {
     periodic->setSignalType(waveform);
     periodic->setSignalAmplitude(level);
-    periodic->setRunningState(1);
-    periodic->startGeneratorForSignal(0);
+    periodic->switchSignalOn(0, true);
   }
   void startB(double level) {
     periodic->setSignalAmplitude2(level);
-    periodic->setRunningState2(true);
-    periodic->startGeneratorForSignal(1);
+    periodic->switchSignalOn(1, true);
   }
   void startSweep(int32_t type, double bottom, double top, double seconds, bool repeat) {
     sweep->setBottomFrequency(bottom);

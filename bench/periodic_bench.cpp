@@ -21,13 +21,11 @@ void fillPeriodic(benchmark::State& state, int32_t waveformA, int32_t waveformB)
   generator->setSignalType(waveformA);
   generator->setFundamentalFrequency(997.0, 0);
   generator->resetGenerator();
-  generator->setRunningState(1);
-  generator->startGeneratorForSignal(0);
+  generator->switchSignalOn(0, true);
   if (waveformB >= 0) {
     generator->setSignalType2(waveformB);
     generator->setFundamentalFrequency(1503.0, 1);
-    generator->setRunningState2(true);
-    generator->startGeneratorForSignal(1);
+    generator->switchSignalOn(1, true);
   }
   std::vector<int32_t> left(kFrames), right(kFrames);
   for (auto _ : state) {

@@ -74,14 +74,8 @@ std::unique_ptr<ZEBGenerator> makePeriodicGenerator(const PeriodicOptions& optio
   // Reset, then switch on A and B in that order: frame 0 is then exactly as
   // configured, each sine at its exact increment and B placed against A.
   generator->resetGenerator();
-  if (a.waveform >= 0) {
-    generator->setRunningState(1);
-    generator->startGeneratorForSignal(0);
-  }
-  if (b.waveform >= 0) {
-    generator->setRunningState2(true);
-    generator->startGeneratorForSignal(1);
-  }
+  if (a.waveform >= 0) generator->switchSignalOn(0, true);
+  if (b.waveform >= 0) generator->switchSignalOn(1, true);
   return generator;
 }
 

@@ -52,24 +52,6 @@ int32_t signalIndex(Signal signal) {
   return signal == Signal::b ? 1 : 0;
 }
 
-void switchWaveform(ZEBPeriodicSignal& g, int32_t s, int32_t waveform) {
-  s == 1 ? g.setSignalType2(waveform) : g.setSignalType(waveform);
-  switch (waveform) {
-    case ZEBPeriodicSignal::kRectangle:
-      g.switchSignalToRect(s);
-      break;
-    case ZEBPeriodicSignal::kTriangle:
-      g.switchSignalToTriangle(s);
-      break;
-    case ZEBPeriodicSignal::kSawtooth:
-      g.switchSignalToSawtooth(s);
-      break;
-    default:
-      g.switchSignalToSine(s);
-      break;
-  }
-}
-
 }  // namespace
 
 PlaySignalTarget::PlaySignalTarget(SignalRig& rig, const SignalOptions& options, double sampleRate)
@@ -146,8 +128,7 @@ void PlaySignalTarget::switchSignal(Signal signal, bool on) {
       // Both off: the reset sets both increments exact, so the tone starts at
       // its frequency rather than gliding there.
       if (on && !periodic_.isOn()) periodic_.resetGenerator();
-      s == 1 ? periodic_.setRunningState2(on) : periodic_.setRunningState(on ? 1 : 0);
-      periodic_.startGeneratorForSignal(s);
+      periodic_.switchSignalOn(s, on);
       break;
     }
     case Signal::noise:
@@ -238,7 +219,7 @@ void PlaySignalTarget::applySetting(Setting setting) {
   switch (setting) {
     case Setting::aWave:
     case Setting::bWave:
-      switchWaveform(periodic_, s, p.waveform);
+      periodic_.switchWaveform(s, p.waveform);
       break;
     case Setting::aFreq:
     case Setting::bFreq:

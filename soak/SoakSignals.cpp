@@ -59,10 +59,8 @@ SoakSignal periodicSignal(std::string name, PeriodicSetup a, PeriodicSetup b) {
   g.setRectangularDutyCycle(a.dutyCycle);
   g.setRectangularDutyCycle2(b.dutyCycle);
   g.resetGenerator();
-  g.setRunningState(1);
-  g.startGeneratorForSignal(0);
-  g.setRunningState2(true);
-  g.startGeneratorForSignal(1);
+  g.switchSignalOn(0, true);
+  g.switchSignalOn(1, true);
 
   SoakSignal signal{std::move(name), std::move(generator), {}, {}};
   signal.sources.periodic = &g;

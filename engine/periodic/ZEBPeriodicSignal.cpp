@@ -247,6 +247,29 @@ void ZEBPeriodicSignal::switchSignalToSawtooth(int32_t signal) {
   submitForSignal(Operation::kSwitch, signal, kSawtooth);
 }
 
+void ZEBPeriodicSignal::switchSignalOn(int32_t signal, bool on) {
+  signal != 0 ? setRunningState2(on) : setRunningState(on ? 1 : 0);
+  startGeneratorForSignal(signal);
+}
+
+void ZEBPeriodicSignal::switchWaveform(int32_t signal, int32_t waveform) {
+  signal != 0 ? setSignalType2(waveform) : setSignalType(waveform);
+  switch (waveform) {
+    case kRectangle:
+      switchSignalToRect(signal);
+      break;
+    case kTriangle:
+      switchSignalToTriangle(signal);
+      break;
+    case kSawtooth:
+      switchSignalToSawtooth(signal);
+      break;
+    default:
+      switchSignalToSine(signal);
+      break;
+  }
+}
+
 // Signal 0 is A, any other B; the on/off flags travel with the operation as
 // they are when it is asked for.
 void ZEBPeriodicSignal::submitForSignal(Operation::Kind kind, int32_t signal, int32_t waveform) {

@@ -46,6 +46,11 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   void switchSignalToRect(int32_t signal);
   void switchSignalToTriangle(int32_t signal);
   void switchSignalToSawtooth(int32_t signal);
+  // For callers other than the screens, which keep their own sequence: the
+  // flag and its start in one call (a flag set without its start moves the
+  // signal's phase on its next start), and the waveform code with its switch.
+  void switchSignalOn(int32_t signal, bool on);
+  void switchWaveform(int32_t signal, int32_t waveform);
 
   // render thread; wait-free
   // On while a signal is on, or still fading out.

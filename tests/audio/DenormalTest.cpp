@@ -37,8 +37,7 @@ struct GlidingSignals {
     periodic->setSamplePeriod(1.0 / kRate);
     periodic->setFundamentalFrequency(1000.0, 0);
     periodic->resetGenerator();
-    periodic->setRunningState(1);
-    periodic->startGeneratorForSignal(0);
+    periodic->switchSignalOn(0, true);
     periodic->setFundamentalFrequency(0.0, 0);  // the glide toward 0 Hz starts here
     sweep->setSampleRate(kRate);
     sweep->setTopFrequency(1e-3);

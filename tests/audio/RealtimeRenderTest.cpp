@@ -70,10 +70,8 @@ struct EveryGenerator {
     periodic->setSamplePeriod(1.0 / kRate);
     periodic->setSignalType2(ZEBPeriodicSignal::kTriangle);
     periodic->resetGenerator();
-    periodic->setRunningState(1);
-    periodic->startGeneratorForSignal(0);
-    periodic->setRunningState2(true);
-    periodic->startGeneratorForSignal(1);
+    periodic->switchSignalOn(0, true);
+    periodic->switchSignalOn(1, true);
     noise->setSamplePeriod(1.0 / kRate);
     noise->setFilterTypeMLS(kNoiseFilterPink);
     noise->resetGenerator();
@@ -123,30 +121,15 @@ void changeSomething(EveryGenerator& g, std::mt19937& random) {
       p.setPanValue(2 * unit(random) - 1);
       p.setRectangularDutyCycle2(unit(random));
       break;
-    case 3: {
-      const auto waveform = static_cast<int32_t>(random() % 4);
-      if (signal == 0) {
-        p.setSignalType(waveform);
-      } else {
-        p.setSignalType2(waveform);
-      }
-      if (waveform == ZEBPeriodicSignal::kSine) p.switchSignalToSine(signal);
-      if (waveform == ZEBPeriodicSignal::kRectangle) p.switchSignalToRect(signal);
-      if (waveform == ZEBPeriodicSignal::kTriangle) p.switchSignalToTriangle(signal);
-      if (waveform == ZEBPeriodicSignal::kSawtooth) p.switchSignalToSawtooth(signal);
+    case 3:
+      p.switchWaveform(signal, static_cast<int32_t>(random() % 4));
       break;
-    }
     case 4:
       p.setInitialPhaseB(unit(random));
       p.startGeneratorForSignal(1);
       break;
     case 5:
-      if (signal == 0) {
-        p.setRunningState(p.runningState() != 0 ? 0 : 1);
-      } else {
-        p.setRunningState2(!p.runningState2());
-      }
-      p.startGeneratorForSignal(signal);
+      p.switchSignalOn(signal, signal == 0 ? p.runningState() == 0 : !p.runningState2());
       break;
     case 6:
       n.setFilterType(static_cast<int32_t>(random() % 2));

@@ -49,12 +49,7 @@ std::unique_ptr<ZEBGenerator> makePeriodic(int signal, int32_t waveform, double 
   g->setSignalAmplitude(0.5);
   g->setSignalAmplitude2(0.5);
   g->resetGenerator();
-  if (signal == 0) {
-    g->setRunningState(1);
-  } else {
-    g->setRunningState2(true);
-  }
-  g->startGeneratorForSignal(signal);
+  g->switchSignalOn(signal, true);
   return g;
 }
 
@@ -85,14 +80,7 @@ std::unique_ptr<ZEBGenerator> makeSweep(int32_t type, bool cosine) {
 
 std::vector<FadedSignal> fadedSignals() {
   const auto setPeriodic = [](int signal) {
-    return [signal](ZEBGenerator& g, bool on) {
-      if (signal == 0) {
-        periodic(g).setRunningState(on ? 1 : 0);
-      } else {
-        periodic(g).setRunningState2(on);
-      }
-      periodic(g).startGeneratorForSignal(signal);
-    };
+    return [signal](ZEBGenerator& g, bool on) { periodic(g).switchSignalOn(signal, on); };
   };
   return {
       {"A sine", [] { return makePeriodic(0, ZEBPeriodicSignal::kSine, 997.0); }, setPeriodic(0),

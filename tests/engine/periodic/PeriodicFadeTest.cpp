@@ -121,10 +121,8 @@ TEST(PeriodicFadeTest, SwitchedOffAndOnAgainPlaysOnWithoutAStep) {
   PeriodicRig rig = playingApart(ZEBPeriodicSignal::kSine, ZEBPeriodicSignal::kSine);
   rig.generator->setFadeSeconds(0.01);
   rig.render(4810, 100);  // a quarter period past a whole number of periods
-  rig.generator->setRunningState2(false);
-  rig.generator->startGeneratorForSignal(1);
-  rig.generator->setRunningState(0);
-  rig.generator->startGeneratorForSignal(0);
+  rig.generator->switchSignalOn(1, false);
+  rig.generator->switchSignalOn(0, false);
   rig.render(200, 100);
   rig.startA();
   rig.render(4800, 100);

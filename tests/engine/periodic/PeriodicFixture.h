@@ -29,32 +29,9 @@ struct PeriodicRig {
     }
   }
 
-  void startA() {
-    generator->setRunningState(1);
-    generator->startGeneratorForSignal(0);
-  }
-  void startB() {
-    generator->setRunningState2(true);
-    generator->startGeneratorForSignal(1);
-  }
-  // Sets a waveform and runs its switch, as the screen does.
-  void switchTo(int signal, int32_t waveform) {
-    if (signal == 0) {
-      generator->setSignalType(waveform);
-    } else {
-      generator->setSignalType2(waveform);
-    }
-    switch (waveform) {
-      case ZEBPeriodicSignal::kSine:
-        return generator->switchSignalToSine(signal);
-      case ZEBPeriodicSignal::kRectangle:
-        return generator->switchSignalToRect(signal);
-      case ZEBPeriodicSignal::kTriangle:
-        return generator->switchSignalToTriangle(signal);
-      default:
-        return generator->switchSignalToSawtooth(signal);
-    }
-  }
+  void startA() { generator->switchSignalOn(0, true); }
+  void startB() { generator->switchSignalOn(1, true); }
+  void switchTo(int signal, int32_t waveform) { generator->switchWaveform(signal, waveform); }
 };
 
 }  // namespace tonvale::test

@@ -54,8 +54,7 @@ TEST(ZEBPeriodicSignal, FirstSineAfterCreationGlidesUpFromZero) {
   auto generator = makeGenerator<ZEBPeriodicSignal>();
   generator->setSamplePeriod(1.0 / kRate);
   EXPECT_EQ(generator->freq(0), 0.0);
-  generator->setRunningState(1);
-  generator->startGeneratorForSignal(0);
+  generator->switchSignalOn(0, true);
   std::vector<int32_t> left(1000), right(1000);
   generator->fillBufferChannel1(left.data(), right.data(), 1000, 1);
   const double target = kTwoPi * 1000.0 / kRate;

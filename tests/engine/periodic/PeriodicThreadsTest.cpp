@@ -38,8 +38,7 @@ TEST(PeriodicThreads, OperationsDuringFillsKeepTheLastRelation) {
     g.setInitialPhaseB((i % 7) * 0.1 - 0.3);
     g.setFundamentalFrequency(500.0 + i % 11, i % 2);
     rig.switchTo(i % 2, static_cast<int32_t>(i % 4));
-    g.setRunningState2(i % 5 != 0);
-    g.startGeneratorForSignal(1);
+    g.switchSignalOn(1, i % 5 != 0);
   }
   // The last word: two sines at 1 kHz, B a quarter behind.
   g.setFundamentalFrequency(1000.0, 0);
