@@ -79,26 +79,46 @@ std::vector<const CLI::Option*> positionals(const CLI::App& command) {
                    " --help lists the options");
 }
 
-}  // namespace
-
-std::vector<std::string> optionNames(const CLI::App& command) {
-  std::vector<std::string> names;
-  for (const CLI::Option* option : command.get_options()) {
-    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
-    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
-  }
-  return names;
-}
-
-bool checkArguments(const CLI::App& command, const std::vector<std::string>& words) {
+bool asksForHelp(const CLI::App& command, const std::vector<std::string>& words) {
   for (const std::string& word : words) {
     if (word == "--") break;
     if (isHelp(command, word)) return true;
   }
+  return false;
+}
 
-  std::map<const CLI::Option*, std::string> given;  // option -> the name it was given by
+// The words as the parser will take them: the options given, by the name each
+// was given by, in their order, and the FILE-like words.
+struct GivenWords {
+  std::map<const CLI::Option*, std::string> given;
   std::vector<const CLI::Option*> order;
   std::vector<std::string> files;
+};
+
+// An option that takes a value, given as `name` in words[i] (with its value
+// after '=' at `equals`, or in the next word).
+void checkValueGiven(const CLI::Option& option, const std::string& name, size_t equals,
+                     const std::vector<std::string>& words, size_t i) {
+  const bool inlineValue = equals != std::string::npos;
+  const std::string& word = words[i];
+  if ((inlineValue && equals + 1 == word.size()) || (!inlineValue && i + 1 == words.size())) {
+    std::string message = name;
+    message += ": no value given; it takes " + option.get_type_name();
+    message += ", as " + name;
+    throw UsageError(message += " " + option.get_type_name());
+  }
+  // An empty value would read as the option left out (the default output for
+  // --device ""), which is not what was typed.
+  if (!inlineValue && words[i + 1].empty()) {
+    std::string message = name;
+    message += ": the value is empty; it takes " + option.get_type_name();
+    message += ", as " + name + " " + option.get_type_name();
+    throw UsageError(message += ", or leave the option out for its default");
+  }
+}
+
+GivenWords readWords(const CLI::App& command, const std::vector<std::string>& words) {
+  GivenWords read;
   bool positionalOnly = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -109,7 +129,7 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
     const bool isLong = !positionalOnly && looksLong(word);
     const bool isShort = !positionalOnly && !isLong && looksShort(command, word);
     if (!isLong && !isShort) {
-      files.push_back(word);
+      read.files.push_back(word);
       continue;
     }
     const size_t equals = isLong ? word.find('=') : std::string::npos;
@@ -125,38 +145,29 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
         throw UsageError(message += name);
       }
     } else {
-      if (given.count(option) != 0) {
+      if (read.given.count(option) != 0) {
         throw UsageError(name + ": given twice; give each option once");
       }
-      const bool inlineValue = equals != std::string::npos;
-      if ((inlineValue && equals + 1 == word.size()) || (!inlineValue && i + 1 == words.size())) {
-        std::string message = name;
-        message += ": no value given; it takes " + option->get_type_name();
-        message += ", as " + name;
-        throw UsageError(message += " " + option->get_type_name());
-      }
-      // An empty value would read as the option left out (the default
-      // output for --device ""), which is not what was typed.
-      if (!inlineValue && words[i + 1].empty()) {
-        std::string message = name;
-        message += ": the value is empty; it takes " + option->get_type_name();
-        message += ", as " + name + " " + option->get_type_name();
-        throw UsageError(message += ", or leave the option out for its default");
-      }
-      if (!inlineValue) ++i;
+      checkValueGiven(*option, name, equals, words, i);
+      if (equals == std::string::npos) ++i;
     }
-    if (given.emplace(option, name).second) order.push_back(option);
+    if (read.given.emplace(option, name).second) read.order.push_back(option);
   }
+  return read;
+}
 
-  for (const CLI::Option* option : order) {
+void refuseExcludedPairs(const GivenWords& read) {
+  for (const CLI::Option* option : read.order) {
     for (const CLI::Option* other : option->get_excludes()) {
-      if (given.count(other) != 0) {
-        throw UsageError(given[option] + ": cannot go with " + given[other] +
+      if (read.given.count(other) != 0) {
+        throw UsageError(read.given.at(option) + ": cannot go with " + read.given.at(other) +
                          "; give one of the two");
       }
     }
   }
+}
 
+void checkFiles(const CLI::App& command, const std::vector<std::string>& files) {
   size_t capacity = 0;
   std::string fileNames;
   for (const CLI::Option* option : positionals(command)) {
@@ -178,6 +189,24 @@ bool checkArguments(const CLI::App& command, const std::vector<std::string>& wor
     throw UsageError(extra + ": unexpected argument; " + usage(command) + " takes one " +
                      fileNames + " (here " + echoed(files.front()) + ") and one value per option");
   }
+}
+
+}  // namespace
+
+std::vector<std::string> optionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+bool checkArguments(const CLI::App& command, const std::vector<std::string>& words) {
+  if (asksForHelp(command, words)) return true;
+  const GivenWords read = readWords(command, words);
+  refuseExcludedPairs(read);
+  checkFiles(command, read.files);
   return false;
 }
 
