@@ -173,46 +173,35 @@ int32_t ZEKchNoiseGenViewController::getNoiseSequenceIndexPsRnd() const {
   return 0;
 }
 
-void ZEKchNoiseGenViewController::refreshUI() {
+ZEKchNoiseGenViewController::NoiseShown ZEKchNoiseGenViewController::shownSettings(
+    Noise noise) const {
   const ZEBNoiseSignal& g = *zebNoiseSignal_;
-  const Noise noise = selectedNoise();
-  bool on = false;
-  int32_t filter = 0;
-  double level = 0.0;
-  double pan = 0.0;
   switch (noise) {
     case Noise::mls:
-      on = g.runningStateMLS() != 0;
-      filter = g.filterTypeMLS();
-      level = g.signalAmplitudeMLS();
-      pan = g.panValueMLS();
-      break;
+      return {g.runningStateMLS() != 0, g.filterTypeMLS(), g.signalAmplitudeMLS(), g.panValueMLS()};
     case Noise::psRand:
-      on = g.runningStatePsRand() != 0;
-      filter = g.filterTypePsRand();
-      level = g.signalAmplitudePsRand();
-      pan = g.panValuePsRand();
-      break;
+      return {g.runningStatePsRand() != 0, g.filterTypePsRand(), g.signalAmplitudePsRand(),
+              g.panValuePsRand()};
     case Noise::random:
-      on = g.runningState() != 0;
-      filter = g.filterType();
-      level = g.signalAmplitude();
-      pan = g.panValue();
       break;
   }
-  if (signalSwitch_ != nullptr) signalSwitch_->setOn(on);
-  if (filterTypeSegControl_ != nullptr) filterTypeSegControl_->setSelectedSegmentIndex(filter);
+  return {g.runningState() != 0, g.filterType(), g.signalAmplitude(), g.panValue()};
+}
+
+void ZEKchNoiseGenViewController::showSequenceLength(Noise noise) {
   const bool hasLength = noise != Noise::random;
   if (sequenceLengthLabel_ != nullptr) sequenceLengthLabel_->setHidden(!hasLength);
-  if (sequenceLengthPicker_ != nullptr) {
-    if (hasLength) sequenceLengthPicker_->reloadAllComponents();
-    sequenceLengthPicker_->setHidden(!hasLength);
-    if (hasLength) {
-      const int32_t row =
-          noise == Noise::mls ? g.sequenceLengthMLS() : getNoiseSequenceIndexPsRnd();
-      sequenceLengthPicker_->selectRow(row, 0, false);
-    }
+  if (sequenceLengthPicker_ == nullptr) return;
+  if (hasLength) sequenceLengthPicker_->reloadAllComponents();
+  sequenceLengthPicker_->setHidden(!hasLength);
+  if (hasLength) {
+    const int32_t row =
+        noise == Noise::mls ? zebNoiseSignal_->sequenceLengthMLS() : getNoiseSequenceIndexPsRnd();
+    sequenceLengthPicker_->selectRow(row, 0, false);
   }
+}
+
+void ZEKchNoiseGenViewController::showLevelAndPan(double level, double pan) {
   const double levelPercent = level * 100.0;
   const double panPercent = pan * 100.0;
   if (levelSlider_ != nullptr) levelSlider_->setValue(static_cast<float>(levelPercent));
@@ -226,6 +215,16 @@ void ZEKchNoiseGenViewController::refreshUI() {
   };
   showPercent(levelTextField_, levelPercent);
   showPercent(panTextField_, panPercent);
+}
+
+void ZEKchNoiseGenViewController::refreshUI() {
+  const Noise noise = selectedNoise();
+  const NoiseShown shown = shownSettings(noise);
+  if (signalSwitch_ != nullptr) signalSwitch_->setOn(shown.on);
+  if (filterTypeSegControl_ != nullptr)
+    filterTypeSegControl_->setSelectedSegmentIndex(shown.filter);
+  showSequenceLength(noise);
+  showLevelAndPan(shown.level, shown.pan);
 }
 
 void ZEKchNoiseGenViewController::refreshToolbarItemBadge() {

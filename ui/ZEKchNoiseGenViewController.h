@@ -83,6 +83,17 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   void applyPan(Noise noise, double percent);
   // What the switch does for `noise`.
   void setNoiseOn(Noise noise, bool on);
+  // What the screen shows of the selected noise, in refreshUI's parts.
+  struct NoiseShown {
+    bool on;
+    int32_t filter;
+    double level;  // a fraction of full scale
+    double pan;
+  };
+  NoiseShown shownSettings(Noise noise) const;
+  // The length's caption and picker, shown for the two noises that have one.
+  void showSequenceLength(Noise noise);
+  void showLevelAndPan(double level, double pan);
 
   const std::unique_ptr<ZEBNoiseSignal> zebNoiseSignal_;
   Label* signalSwitchLabel_ = nullptr;
