@@ -23,6 +23,8 @@ class OutputRetrySchedule {
     next_ = now + kSoonInterval;
   }
   Clock::time_point lostAt() const noexcept { return lostAt_; }
+  // When the next look is due, for a loop that sleeps until then.
+  Clock::time_point nextLook() const noexcept { return next_; }
 
   // Whether it is time to look again at `now`; each true moves the next look
   // on by the interval in force.

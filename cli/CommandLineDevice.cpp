@@ -16,6 +16,7 @@ CommandLineDevice::~CommandLineDevice() {
 }
 
 bool CommandLineDevice::runNotices() {
+  loop_.clearWake();
   queue_.drain();
   const bool changed = changes_ != changesSeen_;
   changesSeen_ = changes_;

@@ -6,8 +6,8 @@
 
 #include "audio/AudioDataSource.h"
 #include "audio/DeviceSettings.h"
-#include "audio/MainThreadNoticeLoop.h"
 #include "audio/ZEKAURemoteIODevice.h"
+#include "cli/WakingNoticeLoop.h"
 #include "platform/MainThreadQueue.h"
 
 namespace tonvale::cli {
@@ -28,6 +28,9 @@ class CommandLineDevice : public AudioDeviceNotices {
   // Runs the notices that arrived; true when the output changed since the
   // last call.
   bool runNotices();
+  // Readable when a notice waits to be run (for poll); -1 when there is no
+  // such descriptor.
+  int noticeDescriptor() const noexcept { return loop_.wakeDescriptor(); }
 
   // As the desktop app's controller does: a device that stopped with the change
   // is started again.
@@ -36,7 +39,7 @@ class CommandLineDevice : public AudioDeviceNotices {
 
  private:
   MainThreadQueue queue_;
-  MainThreadNoticeLoop loop_{queue_};
+  WakingNoticeLoop loop_{queue_};
   std::unique_ptr<DeviceSettings> settings_;
   std::unique_ptr<ZEKAURemoteIODevice> device_;
   uint64_t changes_ = 0;

@@ -1,13 +1,11 @@
 #include "cli/ControlInput.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
@@ -22,15 +20,8 @@ ControlInput::ControlInput(control::ControlTarget& target, int input, int output
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void ControlInput::serve(std::chrono::milliseconds timeout) {
-  if (inputEnded_) {
-    std::this_thread::sleep_for(timeout);
-    return;
-  }
-  std::array<pollfd, 2> waits{{{input_, POLLIN, 0}, {stopRequestDescriptor(), POLLIN, 0}}};
-  const int count = waits[1].fd >= 0 ? 2 : 1;
-  if (poll(waits.data(), count, static_cast<int>(timeout.count())) <= 0) return;
-  if (waits[0].revents == 0) return;  // a stop request: play's loop sees it
+void ControlInput::takeInput() {
+  if (inputEnded_) return;
   std::array<char, 65536> bytes{};
   const ssize_t got = read(input_, bytes.data(), bytes.size());
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;

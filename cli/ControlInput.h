@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
 
 #include "cli/DescriptorOutput.h"
@@ -18,9 +17,11 @@ class ControlInput {
  public:
   ControlInput(control::ControlTarget& target, int input, int output);
 
-  // Waits up to `timeout` for input (a stop request cuts the wait short),
-  // then makes and answers every command that input completes.
-  void serve(std::chrono::milliseconds timeout);
+  // What play's loop waits on for input; -1 once the input has ended.
+  int descriptor() const { return inputEnded_ ? -1 : input_; }
+  // Once the descriptor is readable: reads what is there and makes and
+  // answers every command it completes.
+  void takeInput();
   bool inputEnded() const { return inputEnded_; }
 
  private:

@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "audio/OutputRetrySchedule.h"
 #include "audio/backend/FilteredStderr.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "base/RealtimeSafety.h"
@@ -18,6 +16,8 @@
 #include "cli/Messages.h"
 #include "cli/PlayControl.h"
 #include "cli/PlayMeter.h"
+#include "cli/PlayWait.h"
+#include "cli/PlayWatch.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -25,10 +25,8 @@
 namespace tonvale::cli {
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
-// A timed play waits for a lost output as long as it was to last, and at
-// least this long.
-constexpr double kShortestWaitSeconds = 5.0;
+// How often the loop looks for notices when it cannot wait on them.
+constexpr auto kFallbackInterval = std::chrono::milliseconds(10);
 
 // The signals as the device's data source, ending after a given number of
 // frames: after them the device's cleared buffers play silence.
@@ -58,21 +56,6 @@ class TimedSource : public AudioDataSource {
   std::atomic<bool> finished_{false};
 };
 
-// Where the two channels play, unless on the output's first two.
-std::string describeRouting(const OutputInUse& output) {
-  const ChannelRouting& routing = output.routing;
-  if (routing.isDefault()) return "";
-  if (output.channels == 1 && routing.channel2 == ChannelRouting::kNoChannel &&
-      routing.channel1 == 1) {
-    return ", channel 1 only (the output has one channel)";
-  }
-  const auto place = [](int channel) {
-    return channel == ChannelRouting::kNoChannel ? std::string("not played")
-                                                 : "on output channel " + std::to_string(channel);
-  };
-  return ", channel 1 " + place(routing.channel1) + ", channel 2 " + place(routing.channel2);
-}
-
 // The output `choice` names, by index or by name, as the session's preferred
 // device; throws RuntimeFailure when there is none.
 std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
@@ -88,15 +71,6 @@ std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
   }
   throw RuntimeFailure("--device: there is no audio output '" + echoed(choice) +
                        "'; tonvale devices lists them");
-}
-
-std::string describe(const OutputInUse& output) {
-  char text[512];
-  std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
-                output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
-                output.framesPerBuffer, output.latencySeconds * 1000.0,
-                describeRouting(output).c_str());
-  return text;
 }
 
 void reportCounters(const PortAudioBackend& backend) {
@@ -185,115 +159,54 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
   }
   if (!options.quiet) {
-    std::fprintf(stderr, "tonvale: playing on %s%s\n", describe(*opened).c_str(),
+    std::fprintf(stderr, "tonvale: playing on %s%s\n", describeOutput(*opened).c_str(),
                  frames < 0 ? "; Ctrl-C stops" : "");
   }
 
   std::optional<PlayControl> control;
   if (options.control) control.emplace(*rig, options.signals, rate);
 
-  using Clock = std::chrono::steady_clock;
-  const double longestWait = std::max(options.seconds, kShortestWaitSeconds);
-  bool lost = false;  // the output is gone, and looked for again now and then
-  OutputRetrySchedule retries;
-  bool paused = false;  // the stream is kept while the server takes no samples
-  Clock::time_point pausedAt;
-  // A loss or a pause may drop what the output held, so a timed play cannot
-  // say that every frame was heard.
-  bool interrupted = false;
+  PlayWatch watch(frames, rate, options.seconds);
   int status = 0;
   for (;;) {
-    if (backend.outputPaused() != paused) {
-      paused = !paused;
-      if (paused) {
-        pausedAt = Clock::now();
-        interrupted = true;
-        std::fprintf(stderr,
-                     "tonvale: the audio output stopped taking samples (a suspended or busy sound "
-                     "server); waiting for it\n");
-      } else {
-        std::fprintf(stderr, "tonvale: the audio output took samples again after %.1f s\n",
-                     std::chrono::duration<double>(Clock::now() - pausedAt).count());
-      }
-    }
-    if (paused && frames >= 0 &&
-        std::chrono::duration<double>(Clock::now() - pausedAt).count() > longestWait) {
-      std::fprintf(stderr, "tonvale: the audio output took no samples for %g s; playback ended\n",
-                   longestWait);
-      status = 1;
-      break;
-    }
-    if (output.runNotices()) {
-      interrupted = true;  // the stream was made again
-      const std::optional<OutputInUse> now = backend.outputInUse();
-      if (device.isRunning() && now) {
-        if (now->sampleRate != rate) {
-          std::fprintf(stderr,
-                       "tonvale: the audio output changed to %s, but the signals were set up for "
-                       "%.0f Hz; playback ended\n",
-                       describe(*now).c_str(), rate);
-          status = 1;
-          break;
-        }
-        if (lost) {
-          const double gone =
-              std::chrono::duration<double>(Clock::now() - retries.lostAt()).count();
-          std::fprintf(stderr, "tonvale: the audio output is back after %.1f s; playing on %s\n",
-                       gone, describe(*now).c_str());
-          lost = false;
-        } else {
-          std::fprintf(stderr, "tonvale: the audio output changed; now playing on %s\n",
-                       describe(*now).c_str());
-        }
-      } else if (backend.abandonedStreams() > 0) {
-        // Nothing can come back: PortAudio is stuck with the dead server's stream.
-        std::fprintf(stderr, "tonvale: the audio output was lost (%s); playback ended\n",
-                     backend.lastProblem().c_str());
-        status = 1;
-        break;
-      } else if (!lost) {
-        std::fprintf(stderr,
-                     "tonvale: the audio output was lost (%s); waiting for it to come back\n",
-                     backend.lastProblem().c_str());
-        lost = true;
-        retries.lost(Clock::now());
-      }
-    }
-    if (lost) {
-      const Clock::time_point now = Clock::now();
-      if (frames >= 0 &&
-          std::chrono::duration<double>(now - retries.lostAt()).count() > longestWait) {
-        std::fprintf(stderr,
-                     "tonvale: the audio output did not come back within %g s; playback ended\n",
-                     longestWait);
-        status = 1;
-        break;
-      }
-      if (retries.due(now)) backend.lookForOutputAgain();
-    }
+    PlaySighting seen;
+    seen.paused = backend.outputPaused();
+    seen.outputChanged = output.runNotices();
+    seen.running = device.isRunning();
+    seen.output = backend.outputInUse();
+    seen.abandoned = backend.abandonedStreams() > 0;
+    seen.problem = backend.lastProblem();
+    seen.finished = source.finished();
+    seen.framesPlayed = static_cast<int64_t>(backend.framesPlayed());
     meter.show();
-    if (stopRequested()) {
-      device.stopUnit();
-      std::fprintf(stderr, "tonvale: playback stopped by %s\n", stopSignalName().c_str());
-      status = stopExitStatus();
-      break;
-    }
-    if (source.finished() && !paused) {
+    seen.stopRequested = stopRequested();
+    seen.stopSignal = stopSignalName();
+    seen.stopStatus = stopExitStatus();
+    const PlayDecision decision = watch.step(PlayWatch::Clock::now(), seen);
+    for (const std::string& line : decision.said) std::fprintf(stderr, "%s\n", line.c_str());
+    if (decision.end != PlayDecision::End::no) {
       // Returns once the last frame has been heard.
-      device.stopUnit();
-      if (interrupted) {
-        std::fprintf(stderr,
-                     "tonvale: the audio output was interrupted during playback, so some of "
-                     "what it held may not have been heard\n");
-        status = 1;
-      }
+      if (decision.end == PlayDecision::End::afterStopping) device.stopUnit();
+      for (const std::string& line : decision.saidAtEnd) std::fprintf(stderr, "%s\n", line.c_str());
+      status = decision.status;
       break;
     }
-    if (control) {
-      control->serve(kPollInterval);
-    } else {
-      std::this_thread::sleep_for(kPollInterval);
+    // A look that finds the output opens it there and then, with no notice:
+    // the next step sees it at once.
+    if (decision.lookForOutput) {
+      backend.lookForOutputAgain();
+      continue;
     }
+    PlayWatch::Clock::time_point until = decision.wakeBy;
+    if (meter.tap() != nullptr)
+      until = std::min(until, PlayWatch::Clock::now() + PlayMeter::kInterval);
+    // Without a descriptor for the notices, the loop looks by itself.
+    if (output.noticeDescriptor() < 0)
+      until = std::min(until, PlayWatch::Clock::now() + kFallbackInterval);
+    const int commands = control ? control->inputDescriptor() : -1;
+    const std::vector<bool> readable =
+        waitForAny({output.noticeDescriptor(), stopRequestDescriptor(), commands}, until);
+    if (readable[2]) control->answerInput();
   }
   device.removeDataSource(&source);
   meter.finish();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <CLI/App.hpp>
-#include <chrono>
 
 #include "cli/ControlInput.h"
 #include "cli/PlaySignalTarget.h"
@@ -19,9 +18,10 @@ class PlayControl {
   // `rig` was made with every signal and outlives this.
   PlayControl(SignalRig& rig, const SignalOptions& options, double sampleRate);
 
-  // In place of play's pause between its checks: waits up to `timeout` for
-  // commands and answers them.
-  void serve(std::chrono::milliseconds timeout) { input_.serve(timeout); }
+  // What play's loop waits on for commands; -1 once their input has ended.
+  int inputDescriptor() const { return input_.descriptor(); }
+  // Once that descriptor is readable: makes and answers the commands.
+  void answerInput() { input_.takeInput(); }
 
  private:
   PlaySignalTarget target_;
