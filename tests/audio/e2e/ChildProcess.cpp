@@ -15,28 +15,36 @@ extern char** environ;
 
 namespace tonvale::test {
 
+ProgramStart::ProgramStart(const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::string>& environment)
+    : arguments_(arguments) {
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (environment.count(text.substr(0, text.find('='))) == 0) environment_.push_back(text);
+  }
+  for (const auto& [name, value] : environment) {
+    environment_.push_back(name);
+    environment_.back().append("=").append(value);
+  }
+  for (std::string& argument : arguments_) argv_.push_back(argument.data());
+  argv_.push_back(nullptr);
+  for (std::string& entry : environment_) envp_.push_back(entry.data());
+  envp_.push_back(nullptr);
+}
+
+void ProgramStart::exec() {
+  execvpe(argv_[0], argv_.data(), envp_.data());
+  _exit(127);
+}
+
+int exitStatusOf(int waitStatus) {
+  return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment,
                            const std::string& outPath, const std::string& errPath) {
-  std::vector<std::string> argumentStrings = arguments;
-  std::vector<char*> argv;
-  argv.reserve(argumentStrings.size() + 1);
-  for (std::string& argument : argumentStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentStrings;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (environment.count(text.substr(0, text.find('='))) == 0) environmentStrings.push_back(text);
-  }
-  for (const auto& [name, value] : environment) {
-    environmentStrings.push_back(name);
-    environmentStrings.back().append("=").append(value);
-  }
-  std::vector<char*> envp;
-  envp.reserve(environmentStrings.size() + 1);
-  for (std::string& entry : environmentStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
+  ProgramStart start(arguments, environment);
   pid_ = fork();
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
@@ -47,8 +55,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
+    start.exec();
   }
   if (pid_ < 0) ADD_FAILURE() << "fork failed for " << arguments.front();
 }
@@ -74,7 +81,7 @@ std::optional<int> ChildProcess::waitFor(double seconds) {
       reaped_ = true;
       secondsWaited_ =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitStatusOf(status);
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid_, SIGKILL);
@@ -93,7 +100,7 @@ std::optional<int> ChildProcess::exitStatusIfEnded() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
     reaped_ = true;
-    endStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    endStatus_ = exitStatusOf(status);
   }
   return endStatus_;
 }

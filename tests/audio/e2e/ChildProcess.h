@@ -9,6 +9,30 @@
 
 namespace tonvale::test {
 
+// What a child is started with: its arguments, and the test's environment
+// with `environment`'s entries in place of the test's own ones of that name.
+class ProgramStart {
+ public:
+  ProgramStart(const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment);
+  ProgramStart(const ProgramStart&) = delete;
+  ProgramStart& operator=(const ProgramStart&) = delete;
+
+  // In the forked child: runs the program (looked up on PATH); exits 127
+  // when it cannot.
+  [[noreturn]] void exec();
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<std::string> environment_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
+// A status from waitpid as a shell gives it: the exit status, or 128 plus the
+// signal that ended the process.
+int exitStatusOf(int waitStatus);
+
 // A program run by the end-to-end tests beside tonvale (a recorder, an audio
 // server), or tonvale itself, with its own environment additions and its
 // output in files. Stopped by its process id, never by name.

@@ -1,5 +1,7 @@
 #include "tests/audio/e2e/PipedProcess.h"
 
+#include "tests/audio/e2e/ChildProcess.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,39 +13,12 @@
 #include <csignal>
 #include <thread>
 
-extern char** environ;
-
 namespace tonvale::test {
-namespace {
-
-int exitStatus(int status) {
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-}  // namespace
 
 PipedProcess::PipedProcess(const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment,
                            const std::string& errPath) {
-  std::vector<std::string> argumentStrings = arguments;
-  std::vector<char*> argv;
-  argv.reserve(argumentStrings.size() + 1);
-  for (std::string& argument : argumentStrings) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environmentStrings;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text = *entry;
-    if (environment.count(text.substr(0, text.find('='))) == 0) environmentStrings.push_back(text);
-  }
-  for (const auto& [name, value] : environment) {
-    environmentStrings.push_back(name);
-    environmentStrings.back().append("=").append(value);
-  }
-  std::vector<char*> envp;
-  envp.reserve(environmentStrings.size() + 1);
-  for (std::string& entry : environmentStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
+  ProgramStart start(arguments, environment);
   // A program that has ended must fail a write, not end the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2] = {-1, -1};
@@ -58,8 +33,7 @@ PipedProcess::PipedProcess(const std::vector<std::string>& arguments,
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(127);
+    start.exec();
   }
   close(in[0]);
   close(out[1]);
@@ -123,7 +97,7 @@ void PipedProcess::signal(int number) const {
 bool PipedProcess::running() {
   if (status_) return false;
   int status = 0;
-  if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = exitStatus(status);
+  if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) status_ = exitStatusOf(status);
   return !status_;
 }
 
