@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/app/PrivateSessionBus.h"
+#include "tests/app/e2e/DesktopEndToEndFixture.h"
 #include "tests/audio/e2e/ChildProcess.h"
 
 namespace tonvale::test {
@@ -27,39 +28,24 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Generous: the sanitizer build starts slowly on a loaded machine.
-constexpr double kDeadlineSeconds = 60.0;
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 struct CtlRun {
   int status = -1;
   std::string out;
   std::string err;
 };
 
-class DesktopControlEndToEnd : public testing::Test {
+class DesktopControlEndToEnd : public DesktopEndToEndFixture {
  protected:
+  DesktopControlEndToEnd() : DesktopEndToEndFixture("tonvale-desktop-ctl") {}
   void SetUp() override {
-    server_ = environmentValue("TONVALE_TEST_PULSE_SERVER");
-    sink_ = environmentValue("TONVALE_TEST_PULSE_SINK");
-    if (server_.empty() || sink_.empty() || environmentValue("DISPLAY").empty()) {
-      GTEST_SKIP() << "needs the test audio server (scripts/test.sh starts it) and a display "
-                      "(ctest runs this test under xvfb-run)";
-    }
-    folder_ = fs::path(testing::TempDir()) / ("tonvale-desktop-ctl-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "config");
+    DesktopEndToEndFixture::SetUp();
+    if (IsSkipped()) return;
     bus_ = std::make_unique<PrivateSessionBus>((folder_ / "bus").string());
     ASSERT_TRUE(bus_->running());
   }
   void TearDown() override {
     bus_.reset();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    DesktopEndToEndFixture::TearDown();
   }
 
   CtlRun ctl(const std::vector<std::string>& words) {
@@ -75,24 +61,14 @@ class DesktopControlEndToEnd : public testing::Test {
     return run;
   }
 
-  std::string server_;
-  std::string sink_;
-  fs::path folder_;
   std::unique_ptr<PrivateSessionBus> bus_;
 };
 
 TEST_F(DesktopControlEndToEnd, CtlSetsWhatIsHeardReadBackAndKept) {
   const std::string recording = (folder_ / "heard.raw").string();
-  ChildProcess recorder({"parec", "--latency-msec=20", "-d", sink_ + ".monitor",
-                         "--format=float32le", "--rate=48000", "--channels=2", "--raw"},
-                        {{"PULSE_SERVER", server_}}, recording, "");
-  // The leak checker stays off: the ALSA plugins PortAudio probes leak and are
-  // unloaded again, so it cannot even name them.
+  const std::unique_ptr<ChildProcess> recorder = recordSink(recording);
   ChildProcess tonvale({TONVALE_BINARY},
-                       {{"PULSE_SERVER", server_},
-                        {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-                        {"ASAN_OPTIONS", "detect_leaks=0"}},
+                       windowEnvironment({{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}}),
                        (folder_ / "tonvale.out").string(), (folder_ / "tonvale.err").string());
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
   CtlRun ready;
@@ -127,8 +103,8 @@ TEST_F(DesktopControlEndToEnd, CtlSetsWhatIsHeardReadBackAndKept) {
 
   tonvale.signal(SIGTERM);
   EXPECT_EQ(tonvale.waitFor(kDeadlineSeconds).value_or(-1), 0);
-  recorder.signal(SIGTERM);
-  recorder.waitFor(kDeadlineSeconds);
+  recorder->signal(SIGTERM);
+  recorder->waitFor(kDeadlineSeconds);
   run = ctl({"get", "a.freq"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no Tonvale window runs"), std::string::npos) << run.err;
@@ -137,11 +113,7 @@ TEST_F(DesktopControlEndToEnd, CtlSetsWhatIsHeardReadBackAndKept) {
   const nlohmann::json stored = nlohmann::json::parse(file, nullptr, false);
   EXPECT_EQ(stored.value("PeriodicFrequencyAKey", 0.0), 440.0) << stored.dump();
 
-  const std::string bytes = readWholeFile(recording);
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  std::vector<float> left;
-  for (size_t i = 0; i + 1 < samples.size(); i += 2) left.push_back(samples[i]);
+  const std::vector<float> left = leftChannel(recording);
   size_t first = 0;
   while (first < left.size() && std::fabs(left[first]) < 1e-4f) ++first;
   ASSERT_LT(first + 30000, left.size()) << "no tone was heard";

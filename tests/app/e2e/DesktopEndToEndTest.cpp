@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/app/e2e/DesktopEndToEndFixture.h"
 #include "tests/audio/e2e/ChildProcess.h"
 
 namespace tonvale::test {
@@ -25,58 +26,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous: the sanitizer build starts slowly on a loaded machine.
-constexpr double kDeadlineSeconds = 60.0;
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // Runs a short helper (xdotool) to its end; its standard output.
 std::string run(const std::vector<std::string>& arguments, const fs::path& folder) {
   const std::string out = (folder / "helper.out").string();
   ChildProcess helper(arguments, {}, out, "");
-  const std::optional<int> status = helper.waitFor(kDeadlineSeconds);
+  const std::optional<int> status = helper.waitFor(DesktopEndToEndFixture::kDeadlineSeconds);
   EXPECT_EQ(status.value_or(-1), 0) << arguments[0] << " " << arguments[1] << " failed";
   return readWholeFile(out);
 }
 
-class DesktopEndToEnd : public testing::Test {
+class DesktopEndToEnd : public DesktopEndToEndFixture {
  protected:
-  void SetUp() override {
-    server_ = environmentValue("TONVALE_TEST_PULSE_SERVER");
-    sink_ = environmentValue("TONVALE_TEST_PULSE_SINK");
-    if (server_.empty() || sink_.empty() || environmentValue("DISPLAY").empty()) {
-      GTEST_SKIP() << "needs the test audio server (scripts/test.sh starts it) and a display "
-                      "(ctest runs this test under xvfb-run)";
-    }
-    folder_ = fs::path(testing::TempDir()) / ("tonvale-desktop-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "config");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
-
-  std::string server_;
-  std::string sink_;
-  fs::path folder_;
+  DesktopEndToEnd() : DesktopEndToEndFixture("tonvale-desktop") {}
 };
 
 TEST_F(DesktopEndToEnd, SignalASwitchedOnInTheWindowIsHeard) {
   const std::string recording = (folder_ / "heard.raw").string();
-  ChildProcess recorder({"parec", "--latency-msec=20", "-d", sink_ + ".monitor",
-                         "--format=float32le", "--rate=48000", "--channels=2", "--raw"},
-                        {{"PULSE_SERVER", server_}}, recording, "");
-  // The leak checker stays off: the ALSA plugins PortAudio probes leak and are
-  // unloaded again, so it cannot even name them.
-  ChildProcess tonvale({TONVALE_BINARY},
-                       {{"PULSE_SERVER", server_},
-                        {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-                        {"ASAN_OPTIONS", "detect_leaks=0"}},
-                       (folder_ / "tonvale.out").string(), (folder_ / "tonvale.err").string());
+  const std::unique_ptr<ChildProcess> recorder = recordSink(recording);
+  ChildProcess tonvale({TONVALE_BINARY}, windowEnvironment(), (folder_ / "tonvale.out").string(),
+                       (folder_ / "tonvale.err").string());
   const auto started = std::chrono::steady_clock::now();
   std::string window =
       run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tonvale$"}, folder_);
@@ -91,14 +59,10 @@ TEST_F(DesktopEndToEnd, SignalASwitchedOnInTheWindowIsHeard) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   tonvale.signal(SIGTERM);
   tonvale.waitFor(kDeadlineSeconds);
-  recorder.signal(SIGTERM);
-  recorder.waitFor(kDeadlineSeconds);
+  recorder->signal(SIGTERM);
+  recorder->waitFor(kDeadlineSeconds);
 
-  const std::string bytes = readWholeFile(recording);
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  std::vector<float> left;
-  for (std::size_t i = 0; i + 1 < samples.size(); i += 2) left.push_back(samples[i]);
+  const std::vector<float> left = leftChannel(recording);
   std::size_t first = 0;
   while (first < left.size() && left[first] == 0.0f) ++first;
   ASSERT_LT(first + 24000, left.size()) << "no half second of signal was heard";
@@ -135,10 +99,7 @@ TEST_F(DesktopEndToEnd, SignalASwitchedOnInTheWindowIsHeard) {
 // settings brings the running window to the front and ends at once, so two
 // windows never overwrite each other's settings.
 TEST_F(DesktopEndToEnd, ASecondStartBringsTheRunningWindowToTheFront) {
-  const std::map<std::string, std::string> environment{
-      {"PULSE_SERVER", server_},
-      {"XDG_CONFIG_HOME", (folder_ / "config").string()},
-      {"ASAN_OPTIONS", "detect_leaks=0"}};
+  const std::map<std::string, std::string> environment = windowEnvironment();
   ChildProcess first({TONVALE_BINARY}, environment, (folder_ / "first.out").string(),
                      (folder_ / "first.err").string());
   std::string window =

@@ -17,24 +17,17 @@
 
 #include "tests/audio/e2e/ChildProcess.h"
 #include "tests/audio/e2e/PipedProcess.h"
+#include "tests/audio/e2e/TestAudioServerTest.h"
 
 namespace tonvale::test {
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Generous deadlines: a loaded machine runs the sanitizer build slowly.
-constexpr double kDeadlineSeconds = 60.0;
 constexpr double kRate = 48000.0;
 // play's frames per buffer: large, so that the buffer, the granularity at
 // which a change can be heard, stands out from the jitter of the callbacks.
 constexpr int kBuffer = 2048;
-
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 struct Step {
   enum Kind { level, frequency } kind;
@@ -70,42 +63,22 @@ struct Heard {
   }
 };
 
-class PlayControlEndToEnd : public testing::Test {
+class PlayControlEndToEnd : public TestAudioServerTest {
  protected:
-  void SetUp() override {
-    server_ = environmentValue("TONVALE_TEST_PULSE_SERVER");
-    sink_ = environmentValue("TONVALE_TEST_PULSE_SINK");
-    if (server_.empty() || sink_.empty()) {
-      GTEST_SKIP() << "no test audio server: scripts/test.sh starts one and sets "
-                      "TONVALE_TEST_PULSE_SERVER and TONVALE_TEST_PULSE_SINK";
-    }
-    folder_ = fs::path(testing::TempDir()) / ("tonvale-control-" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
+  PlayControlEndToEnd() : TestAudioServerTest("tonvale-control") {}
 
   std::unique_ptr<PipedProcess> startPlay(const std::vector<std::string>& options) {
     std::vector<std::string> argv{TONVALE_BINARY, "play", "--control", "--buffer",
                                   std::to_string(kBuffer)};
     argv.insert(argv.end(), options.begin(), options.end());
-    return std::make_unique<PipedProcess>(
-        argv,
-        std::map<std::string, std::string>{{"PULSE_SERVER", server_},
-                                           {"ASAN_OPTIONS", "detect_leaks=0"}},
-        (folder_ / "play.err").string());
+    return std::make_unique<PipedProcess>(argv, tonvaleEnvironment(),
+                                          (folder_ / "play.err").string());
   }
 
   std::string answer(PipedProcess& play, const std::string& line) {
     EXPECT_TRUE(play.writeLine(line)) << line;
     return play.readLine(kDeadlineSeconds).value_or("(no answer)");
   }
-
-  std::string server_;
-  std::string sink_;
-  fs::path folder_;
 };
 
 // Level and frequency steps, each sent alone through the pipe: where each one
@@ -113,9 +86,7 @@ class PlayControlEndToEnd : public testing::Test {
 // between the steps the tone holds the frequency and level asked for.
 TEST_F(PlayControlEndToEnd, TheRecordingFollowsEachCommandWithinOneBuffer) {
   const std::string recording = (folder_ / "heard.raw").string();
-  ChildProcess recorder({"parec", "--latency-msec=20", "-d", sink_ + ".monitor",
-                         "--format=float32le", "--rate=48000", "--channels=2", "--raw"},
-                        {{"PULSE_SERVER", server_}}, recording, "");
+  const std::unique_ptr<ChildProcess> recorder = recordSink(recording);
   std::unique_ptr<PipedProcess> play =
       startPlay({"--a", "sine", "--a-freq", "1000", "--a-level", "20"});
   ASSERT_EQ(answer(*play, "get a.freq"), "1000") << readWholeFile((folder_ / "play.err").string());
@@ -141,13 +112,9 @@ TEST_F(PlayControlEndToEnd, TheRecordingFollowsEachCommandWithinOneBuffer) {
   play->signal(SIGINT);
   EXPECT_EQ(play->waitFor(kDeadlineSeconds).value_or(-1), 130);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  recorder.signal(SIGTERM);
-  recorder.waitFor(kDeadlineSeconds);
-
-  const std::string bytes = readWholeFile(recording);
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  const Heard heard(samples);
+  recorder->signal(SIGTERM);
+  recorder->waitFor(kDeadlineSeconds);
+  const Heard heard(samplesOf(recording));
 
   // Where each step is heard: a level step where the peaks cross halfway
   // between the old and the new level, a frequency step where the period

@@ -15,49 +15,20 @@
 #include <vector>
 
 #include "tests/audio/e2e/ChildProcess.h"
+#include "tests/audio/e2e/TestAudioServerTest.h"
 
 namespace tonvale::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Generous deadlines: a loaded machine runs the sanitizer build slowly.
-constexpr double kDeadlineSeconds = 60.0;
-
 std::size_t lineCount(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-std::string environmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-class PlayEndToEnd : public testing::Test {
+class PlayEndToEnd : public TestAudioServerTest {
  protected:
-  void SetUp() override {
-    server_ = environmentValue("TONVALE_TEST_PULSE_SERVER");
-    sink_ = environmentValue("TONVALE_TEST_PULSE_SINK");
-    if (server_.empty() || sink_.empty()) {
-      GTEST_SKIP() << "no test audio server: scripts/test.sh starts one and sets "
-                      "TONVALE_TEST_PULSE_SERVER and TONVALE_TEST_PULSE_SINK";
-    }
-    folder_ = fs::path(testing::TempDir()) /
-              ("tonvale-play-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
-  }
-
-  // tonvale's environment: the test server, and no leak report (the ALSA
-  // plugins that PortAudio loads to probe each device leak memory and are
-  // unloaded again, so the leak checker cannot even name them).
-  std::map<std::string, std::string> tonvaleEnvironment(const std::string& server) const {
-    return {{"PULSE_SERVER", server}, {"ASAN_OPTIONS", "detect_leaks=0"}};
-  }
+  PlayEndToEnd() : TestAudioServerTest("tonvale-play") {}
 
   struct Run {
     int status = -1;
@@ -89,10 +60,7 @@ class PlayEndToEnd : public testing::Test {
   // Records the sink's monitor as float32 stereo at 48 kHz into `path`; returns
   // once the recording has begun.
   std::unique_ptr<ChildProcess> startRecording(const std::string& path) {
-    auto recorder = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"parec", "--latency-msec=20", "-d", sink_ + ".monitor",
-                                 "--format=float32le", "--rate=48000", "--channels=2", "--raw"},
-        std::map<std::string, std::string>{{"PULSE_SERVER", server_}}, path, "");
+    std::unique_ptr<ChildProcess> recorder = recordSink(path);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::error_code error;
     while (std::chrono::steady_clock::now() < deadline &&
@@ -108,15 +76,8 @@ class PlayEndToEnd : public testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder->signal(SIGTERM);
     recorder->waitFor(kDeadlineSeconds);
-    const std::string bytes = readWholeFile(path);
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
+    return samplesOf(path);
   }
-
-  std::string server_;
-  std::string sink_;
-  fs::path folder_;
 };
 
 TEST_F(PlayEndToEnd, ASineIsHeardWholeAtItsLevelWithoutDropout) {
