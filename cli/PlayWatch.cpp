@@ -1,7 +1,8 @@
 #include "cli/PlayWatch.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "base/FormattedText.h"
 
 namespace tonvale::cli {
 namespace {
@@ -21,20 +22,13 @@ std::string describeRouting(const OutputInUse& output) {
   return ", channel 1 " + place(routing.channel1) + ", channel 2 " + place(routing.channel2);
 }
 
-template <typename... Values>
-std::string formatted(const char* format, Values... values) {
-  char text[1024];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
 }  // namespace
 
 std::string describeOutput(const OutputInUse& output) {
-  return formatted("%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
-                   output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
-                   output.framesPerBuffer, output.latencySeconds * 1000.0,
-                   describeRouting(output).c_str());
+  return formattedText("%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
+                       output.name.c_str(), output.hostApi.c_str(), output.sampleRate,
+                       output.framesPerBuffer, output.latencySeconds * 1000.0,
+                       describeRouting(output).c_str());
 }
 
 PlayWatch::PlayWatch(int64_t frames, double rate, double seconds)
@@ -61,8 +55,8 @@ void PlayWatch::notePause(Clock::time_point now, bool paused, PlayDecision& deci
         "tonvale: the audio output stopped taking samples (a suspended or busy sound server); "
         "waiting for it");
   } else {
-    decision.said.push_back(formatted("tonvale: the audio output took samples again after %.1f s",
-                                      secondsSince(pausedAt_, now)));
+    decision.said.push_back(formattedText(
+        "tonvale: the audio output took samples again after %.1f s", secondsSince(pausedAt_, now)));
   }
 }
 
@@ -71,31 +65,32 @@ bool PlayWatch::noteChange(Clock::time_point now, const PlaySighting& seen,
   interrupted_ = true;  // the stream was made again
   if (seen.running && seen.output) {
     if (seen.output->sampleRate != rate_) {
-      endWith(decision, 1,
-              formatted("tonvale: the audio output changed to %s, but the signals were set up for "
+      endWith(
+          decision, 1,
+          formattedText("tonvale: the audio output changed to %s, but the signals were set up for "
                         "%.0f Hz; playback ended",
                         describeOutput(*seen.output).c_str(), rate_));
       return false;
     }
     if (lost_) {
-      decision.said.push_back(
-          formatted("tonvale: the audio output is back after %.1f s; playing on %s",
-                    secondsSince(retries_.lostAt(), now), describeOutput(*seen.output).c_str()));
+      decision.said.push_back(formattedText(
+          "tonvale: the audio output is back after %.1f s; playing on %s",
+          secondsSince(retries_.lostAt(), now), describeOutput(*seen.output).c_str()));
       lost_ = false;
     } else {
-      decision.said.push_back(formatted("tonvale: the audio output changed; now playing on %s",
-                                        describeOutput(*seen.output).c_str()));
+      decision.said.push_back(formattedText("tonvale: the audio output changed; now playing on %s",
+                                            describeOutput(*seen.output).c_str()));
     }
   } else if (seen.abandoned) {
     // Nothing can come back: PortAudio is stuck with the dead server's stream.
-    endWith(
-        decision, 1,
-        formatted("tonvale: the audio output was lost (%s); playback ended", seen.problem.c_str()));
+    endWith(decision, 1,
+            formattedText("tonvale: the audio output was lost (%s); playback ended",
+                          seen.problem.c_str()));
     return false;
   } else if (!lost_) {
     decision.said.push_back(
-        formatted("tonvale: the audio output was lost (%s); waiting for it to come back",
-                  seen.problem.c_str()));
+        formattedText("tonvale: the audio output was lost (%s); waiting for it to come back",
+                      seen.problem.c_str()));
     lost_ = true;
     retries_.lost(now);
   }
@@ -107,15 +102,16 @@ PlayDecision PlayWatch::step(Clock::time_point now, const PlaySighting& seen) {
   notePause(now, seen.paused, decision);
   if (paused_ && timed() && secondsSince(pausedAt_, now) > longestWait_) {
     endWith(decision, 1,
-            formatted("tonvale: the audio output took no samples for %g s; playback ended",
-                      longestWait_));
+            formattedText("tonvale: the audio output took no samples for %g s; playback ended",
+                          longestWait_));
     return decision;
   }
   if (seen.outputChanged && !noteChange(now, seen, decision)) return decision;
   if (lost_) {
     if (timed() && secondsSince(retries_.lostAt(), now) > longestWait_) {
-      endWith(decision, 1,
-              formatted("tonvale: the audio output did not come back within %g s; playback ended",
+      endWith(
+          decision, 1,
+          formattedText("tonvale: the audio output did not come back within %g s; playback ended",
                         longestWait_));
       return decision;
     }

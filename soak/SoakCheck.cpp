@@ -5,19 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/FormattedText.h"
 #include "engine/SampleConversion.h"
 
 namespace tonvale::soak {
-namespace {
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, args...);
-  return text;
-}
-
-}  // namespace
 
 void PeakBound::check(const Block& block) {
   const int32_t* channels[2] = {block.channel1, block.channel2};
@@ -28,16 +19,17 @@ void PeakBound::check(const Block& block) {
       if (magnitude <= peaks_[c]) continue;
       peaks_[c] = magnitude;
       if (static_cast<double>(magnitude) > limit) {
-        fail(format("channel %d frame %" PRId64 ": sample %d beyond the bound %.9g", c + 1,
-                    block.firstFrame + i, channels[c][i], bounds_[c]));
+        fail(formattedText("channel %d frame %" PRId64 ": sample %d beyond the bound %.9g", c + 1,
+                           block.firstFrame + i, channels[c][i], bounds_[c]));
       }
     }
   }
 }
 
 std::string PeakBound::figures() const {
-  return format("peak %.6f of %.6f and %.6f of %.6f", static_cast<double>(peaks_[0]) / kSampleOne,
-                bounds_[0], static_cast<double>(peaks_[1]) / kSampleOne, bounds_[1]);
+  return formattedText("peak %.6f of %.6f and %.6f of %.6f",
+                       static_cast<double>(peaks_[0]) / kSampleOne, bounds_[0],
+                       static_cast<double>(peaks_[1]) / kSampleOne, bounds_[1]);
 }
 
 void NeverSilent::check(const Block& block) {
@@ -52,7 +44,7 @@ void NeverSilent::check(const Block& block) {
 void NeverSilent::closeSecond(int64_t next) {
   for (int c = 0; c < 2; ++c) {
     if (carries_[c] && !heard_[c]) {
-      fail(format("channel %d is silent throughout second %" PRId64, c + 1, second_));
+      fail(formattedText("channel %d is silent throughout second %" PRId64, c + 1, second_));
     }
   }
   ++secondsChecked_;
@@ -66,7 +58,7 @@ void NeverSilent::finish(int64_t frames) {
 }
 
 std::string NeverSilent::figures() const {
-  return format("%" PRId64 " seconds with sound", secondsChecked_);
+  return formattedText("%" PRId64 " seconds with sound", secondsChecked_);
 }
 
 void FiniteState::check(const Block& block) {
@@ -75,14 +67,14 @@ void FiniteState::check(const Block& block) {
   ++readings_;
   for (size_t k = 0; k < values_.size(); ++k) {
     if (!std::isfinite(values_[k])) {
-      fail(format("state value %zu is %g after frame %" PRId64, k, values_[k],
-                  block.firstFrame + block.frames));
+      fail(formattedText("state value %zu is %g after frame %" PRId64, k, values_[k],
+                         block.firstFrame + block.frames));
     }
   }
 }
 
 std::string FiniteState::figures() const {
-  return format("state finite at %" PRId64 " block ends", readings_);
+  return formattedText("state finite at %" PRId64 " block ends", readings_);
 }
 
 void SinePhase::check(const Block& block) {
@@ -93,13 +85,13 @@ void SinePhase::check(const Block& block) {
   error -= std::round(error);  // a whole cycle apart is the same phase
   largestError_ = std::fmax(largestError_, std::fabs(error));
   if (!(std::fabs(error) <= tolerance_)) {
-    fail(format("after frame %" PRId64 " the phase is %.3g cycles from the exact one", frames,
-                error));
+    fail(formattedText("after frame %" PRId64 " the phase is %.3g cycles from the exact one",
+                       frames, error));
   }
 }
 
 std::string SinePhase::figures() const {
-  return format("phase within %.2g cycles of the exact one", largestError_);
+  return formattedText("phase within %.2g cycles of the exact one", largestError_);
 }
 
 void ExactRepetition::check(const Block& block) {
@@ -111,9 +103,9 @@ void ExactRepetition::check(const Block& block) {
       if (frame < period_) {
         first_[c].push_back(channels[c][i]);
       } else if (channels[c][i] != first_[c][static_cast<size_t>(within)]) {
-        fail(format("%s: channel %d frame %" PRId64 " is %d, but %d in the first period",
-                    what_.c_str(), c + 1, frame, channels[c][i],
-                    first_[c][static_cast<size_t>(within)]));
+        fail(formattedText("%s: channel %d frame %" PRId64 " is %d, but %d in the first period",
+                           what_.c_str(), c + 1, frame, channels[c][i],
+                           first_[c][static_cast<size_t>(within)]));
       }
     }
   }
@@ -122,14 +114,14 @@ void ExactRepetition::check(const Block& block) {
 
 void ExactRepetition::finish(int64_t frames) {
   if (frames < 2 * period_) {
-    fail(format("%s: the run of %" PRId64 " frames is shorter than two periods of %" PRId64,
-                what_.c_str(), frames, period_));
+    fail(formattedText("%s: the run of %" PRId64 " frames is shorter than two periods of %" PRId64,
+                       what_.c_str(), frames, period_));
   }
 }
 
 std::string ExactRepetition::figures() const {
-  return format("%s exact over %" PRId64 " periods of %" PRId64 " frames", what_.c_str(),
-                framesHeard_ / period_, period_);
+  return formattedText("%s exact over %" PRId64 " periods of %" PRId64 " frames", what_.c_str(),
+                       framesHeard_ / period_, period_);
 }
 
 }  // namespace tonvale::soak

@@ -36,37 +36,19 @@ struct Moment {
 
 PlaySighting sightingOf(const Moment& moment) {
   PlaySighting seen;
-  seen.running = true;
-  seen.output = outputAt(moment.rate);
+  const Event event = moment.event;
+  const bool gone = event == Event::lostNow || event == Event::abandoned;
+  seen.paused = event == Event::paused;
+  seen.outputChanged = gone || event == Event::changed;
+  seen.running = !gone;
+  if (!gone) seen.output = outputAt(moment.rate);
+  seen.abandoned = event == Event::abandoned;
   seen.problem = "the sound server went away";
-  switch (moment.event) {
-    case Event::playing:
-      break;
-    case Event::paused:
-      seen.paused = true;
-      break;
-    case Event::changed:
-      seen.outputChanged = true;
-      break;
-    case Event::lostNow:
-      seen.outputChanged = true;
-      seen.running = false;
-      seen.output.reset();
-      break;
-    case Event::abandoned:
-      seen.outputChanged = true;
-      seen.running = false;
-      seen.output.reset();
-      seen.abandoned = true;
-      break;
-    case Event::finished:
-      seen.finished = true;
-      break;
-    case Event::stop:
-      seen.stopRequested = true;
-      seen.stopSignal = "SIGINT";
-      seen.stopStatus = 130;
-      break;
+  seen.finished = event == Event::finished;
+  if (event == Event::stop) {
+    seen.stopRequested = true;
+    seen.stopSignal = "SIGINT";
+    seen.stopStatus = 130;
   }
   return seen;
 }
