@@ -175,20 +175,9 @@ void ScreenControlTarget::checkWindowLimits(const Change& change) const {
 
 void ScreenControlTarget::apply(const Change& change) {
   checkWindowLimits(change);
-  switch (change.kind) {
-    case Change::Kind::switchOn:
-      switchSignal(change.signal, true);
-      break;
-    case Change::Kind::switchOff:
-      switchSignal(change.signal, false);
-      break;
-    case Change::Kind::stopAll:
-      for (const Signal signal : control::allSignals()) switchSignal(signal, false);
-      break;
-    case Change::Kind::set:
-      applySetting(change);
-      break;
-  }
+  control::makeChange(
+      change, [this](Signal signal, bool on) { switchSignal(signal, on); },
+      [this](const Change& made) { applySetting(made); });
 }
 
 void ScreenControlTarget::showPeriodic(int32_t signal) {

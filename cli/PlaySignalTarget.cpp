@@ -101,20 +101,9 @@ SignalSettings PlaySignalTarget::settings() const {
 
 void PlaySignalTarget::apply(const Change& change) {
   settings_ = change.next;
-  switch (change.kind) {
-    case Change::Kind::switchOn:
-      switchSignal(change.signal, true);
-      break;
-    case Change::Kind::switchOff:
-      switchSignal(change.signal, false);
-      break;
-    case Change::Kind::stopAll:
-      for (const Signal signal : control::allSignals()) switchSignal(signal, false);
-      break;
-    case Change::Kind::set:
-      applySetting(change.setting);
-      break;
-  }
+  control::makeChange(
+      change, [this](Signal signal, bool on) { switchSignal(signal, on); },
+      [this](const Change& made) { applySetting(made.setting); });
 }
 
 // As the screens' switches do, so that a signal starts as it would there.

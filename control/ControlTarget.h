@@ -16,6 +16,27 @@ struct Change {
   SignalSettings next;
 };
 
+// Makes `change` the way every target does: `switchSignal(signal, on)` for a
+// switch, and for each signal when every signal goes off; `set(change)` for a
+// setting.
+template <typename Switch, typename Set>
+void makeChange(const Change& change, Switch&& switchSignal, Set&& set) {
+  switch (change.kind) {
+    case Change::Kind::switchOn:
+      switchSignal(change.signal, true);
+      break;
+    case Change::Kind::switchOff:
+      switchSignal(change.signal, false);
+      break;
+    case Change::Kind::stopAll:
+      for (const Signal signal : allSignals()) switchSignal(signal, false);
+      break;
+    case Change::Kind::set:
+      set(change);
+      break;
+  }
+}
+
 // What the remote commands drive: the generators of a running play, or the
 // desktop app's screens. main thread
 class ControlTarget {
