@@ -337,33 +337,27 @@ void ZEBSweptSine::setBottomFrequency(double hertz) noexcept {
 }
 
 void ZEBSweptSine::setTopFrequency(double hertz) noexcept {
-  topFrequency_.set(hertz);
-  setSweepTimeDiffPhase();
+  setAndRecomputePhase(topFrequency_, hertz);
 }
 
 void ZEBSweptSine::setSweepType(int32_t type) noexcept {
-  sweepType_.set(type);
-  setSweepTimeDiffPhase();
+  setAndRecomputePhase(sweepType_, type);
 }
 
 void ZEBSweptSine::setSweepDirection(int32_t direction) noexcept {
-  sweepDirection_.set(direction);
-  resetSweepTime();
+  setAndRestart(sweepDirection_, direction);
 }
 
 void ZEBSweptSine::setTaperSeconds(double seconds) noexcept {
-  taperSeconds_.set(seconds);
-  resetSweepTime();
+  setAndRestart(taperSeconds_, seconds);
 }
 
 void ZEBSweptSine::setGapSeconds(double seconds) noexcept {
-  gapSeconds_.set(seconds);
-  resetSweepTime();
+  setAndRestart(gapSeconds_, seconds);
 }
 
 void ZEBSweptSine::setStartsAtZeroPhase(bool zero) noexcept {
-  startsAtZeroPhase_.set(zero);
-  resetSweepTime();
+  setAndRestart(startsAtZeroPhase_, zero);
 }
 
 void ZEBSweptSine::setSweepTimeDiffPhase() noexcept {

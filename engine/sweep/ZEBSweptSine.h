@@ -152,6 +152,19 @@ class ZEBSweptSine : public ZEBGenerator {
   std::size_t synthesiseSetup(const Writer& writer, std::size_t frames, bool withCosine,
                               bool& sweepEnded) noexcept TONVALE_NONBLOCKING;
   void publishPlace() noexcept TONVALE_NONBLOCKING;
+  // main thread; the two ways a setter starts the sweep again: a parameter of
+  // the phase terms recomputes them first, any other puts the sweep back at
+  // its start point at once.
+  template <typename Value>
+  void setAndRecomputePhase(RelaxedAtomic<Value>& parameter, Value value) noexcept {
+    parameter.set(value);
+    setSweepTimeDiffPhase();
+  }
+  template <typename Value>
+  void setAndRestart(RelaxedAtomic<Value>& parameter, Value value) noexcept {
+    parameter.set(value);
+    resetSweepTime();
+  }
   void endSingleSweep() noexcept TONVALE_NONBLOCKING;
   ChannelGains sineTarget(bool sounds) const noexcept TONVALE_NONBLOCKING;
   ChannelGains cosineTarget(bool sounds) const noexcept TONVALE_NONBLOCKING;
