@@ -172,7 +172,8 @@ void checkFiles(const CLI::App& command, const std::vector<std::string>& files) 
   std::string fileNames;
   for (const CLI::Option* option : positionals(command)) {
     capacity += static_cast<size_t>(std::max(option->get_items_expected_max(), 0));
-    fileNames += (fileNames.empty() ? "" : " ") + option->get_name(true);
+    if (!fileNames.empty()) fileNames += ' ';
+    fileNames += option->get_name(true);
     if (option->get_required() && files.empty()) {
       std::string description = option->get_description();
       if (!description.empty()) description[0] = static_cast<char>(std::tolower(description[0]));
