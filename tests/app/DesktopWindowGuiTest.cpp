@@ -402,6 +402,9 @@ class DesktopWindowGuiTest final : public QObject {
                click(sweep.sweepDirectionSegControl.segmentButton(1));
                click(sweep.repeatSwitch.widget());
                enter(sweep.sweepDurationTextField, QStringLiteral("0.125"));
+               enter(sweep.taperTextField, QStringLiteral("7.5"));
+               enter(sweep.gapTextField, QStringLiteral("0.02"));
+               click(sweep.zeroPhaseSwitch.widget());
                switchOn(sweep.signalSwitch);
                showTab(session, 1);
                click(ui.noiseForm().noiseTypeSegControl.segmentButton(2));
@@ -409,7 +412,9 @@ class DesktopWindowGuiTest final : public QObject {
              },
              "--format pcm16 --noise psrand --noise-level 10 --psrand-length 8000 --sweep "
              "--sweep-from 20 --sweep-to 10000 --sweep-seconds 0.125 --sweep-type log "
-             "--sweep-direction down --sweep-once --sweep-level 10"},
+             "--sweep-direction down --sweep-once --sweep-taper 7.5 --sweep-phase zero --sweep-gap "
+             "0.02 "
+             "--sweep-level 10"},
         Case{"a triangle and random noise, with the Output menu's fades", "aiff", "pcm32",
              [](DesktopSession& session) {
                MainInterface& ui = session.app->interface();
