@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "app/WindowRenderCommand.h"
 #include "tests/app/DesktopSession.h"
@@ -357,6 +358,71 @@ class DesktopWindowGuiTest final : public QObject {
     again.app->outputDialog()->accept();
     QVERIFY(!again.app->interface().window().noticeLabel()->text().contains(
         QStringLiteral("cannot run")));
+  }
+
+  // Channel 1 and channel 2 on any output channel of the chosen output, or
+  // none; a routing that plays nothing or puts both on one channel cannot be
+  // taken. The choice reaches the streams opened from then on, the status
+  // line says it, and the next start opens its first stream with it.
+  void theOutputDialogRoutesTheChannels() {
+    const auto setUp = [](DesktopSession& session) {
+      session.outputs.outputs = {
+          {"default", "Built-in Audio Analog Stereo", "ALSA", 2, true},
+          {"hw:2,0", "Eight-Channel Interface", "ALSA", 8, false},
+      };
+    };
+    const auto offered = [](QComboBox* box) {
+      QStringList texts;
+      for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+      return texts;
+    };
+    {
+      DesktopSession session(folder_, withOutputSystem());
+      setUp(session);
+      QCOMPARE(session.outputs.routing, ChannelRouting{});
+      session.app->chooseOutput();
+      OutputDialog* dialog = session.app->outputDialog();
+      QCOMPARE(offered(dialog->channel1Box()),
+               (QStringList{QStringLiteral("Output 1"), QStringLiteral("Output 2"),
+                            QStringLiteral("None")}));
+      QCOMPARE(dialog->channel1Box()->currentData().toInt(), 1);
+      QCOMPARE(dialog->channel2Box()->currentData().toInt(), 2);
+      dialog->deviceBox()->setCurrentIndex(dialog->deviceBox()->findData(QStringLiteral("hw:2,0")));
+      QCOMPARE(dialog->channel2Box()->count(), 9);
+      QCOMPARE(dialog->channel2Box()->currentData().toInt(), 2);
+
+      QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      auto* problem = dialog->findChild<QLabel*>(QStringLiteral("channelProblemLabel"));
+      const auto choose = [dialog](int channel1, int channel2) {
+        dialog->channel1Box()->setCurrentIndex(dialog->channel1Box()->findData(channel1));
+        dialog->channel2Box()->setCurrentIndex(dialog->channel2Box()->findData(channel2));
+      };
+      for (const auto& [channel1, channel2] : {std::pair{0, 0}, std::pair{5, 5}}) {
+        choose(channel1, channel2);
+        QVERIFY2(!ok->isEnabled() && problem->isVisible(), qPrintable(problem->text()));
+      }
+      choose(5, 0);
+      QVERIFY(ok->isEnabled() && !problem->isVisible());
+      click(ok);
+      QCOMPARE(session.outputs.routing, (ChannelRouting{5, ChannelRouting::kNoChannel}));
+      QCOMPARE(storedNumber(folder_, "TonvaleOutputChannel1"), 5.0);
+      QCOMPARE(storedNumber(folder_, "TonvaleOutputChannel2"), 0.0);
+      const QString status = session.app->interface().window().statusLabel()->text();
+      QVERIFY2(status.contains(QStringLiteral("channel 1 on output 5, channel 2 not played")),
+               qPrintable(status));
+    }
+    DesktopSession again(folder_, withOutputSystem());
+    setUp(again);
+    QCOMPARE(again.outputs.routing, (ChannelRouting{5, ChannelRouting::kNoChannel}));
+    QCOMPARE(again.outputs.unitsBeforeRouting, size_t{0});  // the first stream has it
+    again.app->chooseOutput();
+    OutputDialog* dialog = again.app->outputDialog();
+    QCOMPARE(dialog->channel1Box()->currentData().toInt(), 5);
+    // Back on a stereo output, a channel it lacks goes back to its own.
+    dialog->deviceBox()->setCurrentIndex(0);
+    QCOMPARE(dialog->channel1Box()->currentData().toInt(), 1);
+    QCOMPARE(dialog->channel2Box()->currentData().toInt(), 0);
+    dialog->reject();
   }
 
   // The window's signals rendered through the dialog, against tonvale render
