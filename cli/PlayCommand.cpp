@@ -206,7 +206,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     const int commands = control ? control->inputDescriptor() : -1;
     const std::vector<bool> readable =
         waitForAny({output.noticeDescriptor(), stopRequestDescriptor(), commands}, until);
-    if (readable[2]) control->answerInput();
+    if (control && readable[2]) control->answerInput();
   }
   device.removeDataSource(&source);
   meter.finish();

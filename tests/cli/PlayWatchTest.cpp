@@ -79,17 +79,17 @@ Outcome run(double seconds, const std::vector<Moment>& moments) {
   return outcome;
 }
 
-const std::string kOn = "pulse (ALSA) at 48000 Hz, 1024 frames per buffer, latency 43 ms";
-const std::string kLost =
-    "tonvale: the audio output was lost (the sound server went away); waiting for it to come back";
-const std::string kPaused =
-    "tonvale: the audio output stopped taking samples (a suspended or busy sound server); waiting "
-    "for it";
-const std::string kInterrupted =
-    "tonvale: the audio output was interrupted during playback, so some of what it held may not "
-    "have been heard";
-
 TEST(PlayWatch, EachWayAPlayEndsSaysWhatItSaysAndGivesItsStatus) {
+  const std::string playingOn = "pulse (ALSA) at 48000 Hz, 1024 frames per buffer, latency 43 ms";
+  const std::string lostLine =
+      "tonvale: the audio output was lost (the sound server went away); waiting for it to come "
+      "back";
+  const std::string pausedLine =
+      "tonvale: the audio output stopped taking samples (a suspended or busy sound server); "
+      "waiting for it";
+  const std::string interruptedLine =
+      "tonvale: the audio output was interrupted during playback, so some of what it held may not "
+      "have been heard";
   struct Case {
     const char* name;
     double seconds;  // -1: until stopped
@@ -109,39 +109,40 @@ TEST(PlayWatch, EachWayAPlayEndsSaysWhatItSaysAndGivesItsStatus) {
       {"output lost and back, then stopped",
        -1,
        {{1, Event::lostNow}, {3.5, Event::changed}, {4, Event::stop}},
-       {kLost, "tonvale: the audio output is back after 2.5 s; playing on " + kOn,
+       {lostLine, "tonvale: the audio output is back after 2.5 s; playing on " + playingOn,
         "tonvale: playback stopped by SIGINT"},
        End::afterStopping,
        130},
       {"interrupted timed play",
        10,
        {{1, Event::lostNow}, {2, Event::changed}, {10, Event::finished}},
-       {kLost, "tonvale: the audio output is back after 1.0 s; playing on " + kOn, kInterrupted},
+       {lostLine, "tonvale: the audio output is back after 1.0 s; playing on " + playingOn,
+        interruptedLine},
        End::afterStopping,
        1},
       {"timed play paused and resumed",
        3,
        {{1, Event::paused}, {2.5, Event::finished}, {2.5, Event::playing}, {2.6, Event::finished}},
-       {kPaused, "tonvale: the audio output took samples again after 1.5 s", kInterrupted},
+       {pausedLine, "tonvale: the audio output took samples again after 1.5 s", interruptedLine},
        End::afterStopping,
        1},
       {"a pause does not end a play that has no length",
        -1,
        {{1, Event::paused}, {100, Event::paused}, {101, Event::stop}},
-       {kPaused, "tonvale: the audio output took samples again after 100.0 s",
+       {pausedLine, "tonvale: the audio output took samples again after 100.0 s",
         "tonvale: playback stopped by SIGINT"},
        End::afterStopping,
        130},
       {"paused longer than the play was to last",
        3,
        {{1, Event::paused}, {6, Event::paused}, {6.1, Event::paused}},
-       {kPaused, "tonvale: the audio output took no samples for 5 s; playback ended"},
+       {pausedLine, "tonvale: the audio output took no samples for 5 s; playback ended"},
        End::now,
        1},
       {"lost longer than the play was to last",
        8,
        {{1, Event::lostNow}, {9, Event::playing}, {9.1, Event::playing}},
-       {kLost, "tonvale: the audio output did not come back within 8 s; playback ended"},
+       {lostLine, "tonvale: the audio output did not come back within 8 s; playback ended"},
        End::now,
        1},
       {"lost with the stream abandoned",
@@ -153,7 +154,7 @@ TEST(PlayWatch, EachWayAPlayEndsSaysWhatItSaysAndGivesItsStatus) {
       {"back at another rate",
        -1,
        {{1, Event::lostNow}, {2, Event::changed, 44100}},
-       {kLost,
+       {lostLine,
         "tonvale: the audio output changed to pulse (ALSA) at 44100 Hz, 1024 frames per buffer, "
         "latency 43 ms, but the signals were set up for 48000 Hz; playback ended"},
        End::now,
@@ -161,7 +162,7 @@ TEST(PlayWatch, EachWayAPlayEndsSaysWhatItSaysAndGivesItsStatus) {
       {"changed while playing",
        -1,
        {{1, Event::changed}, {2, Event::stop}},
-       {"tonvale: the audio output changed; now playing on " + kOn,
+       {"tonvale: the audio output changed; now playing on " + playingOn,
         "tonvale: playback stopped by SIGINT"},
        End::afterStopping,
        130},
