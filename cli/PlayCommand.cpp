@@ -108,10 +108,10 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       [](const std::string& name, const std::string& text) {
         return static_cast<uint32_t>(parseInteger(name, text, 16, 16384));
       },
-      "FRAMES", "Frames per buffer, 16 to 16384 (default 1024)");
+      "FRAMES", "Frames per buffer, 16 to 16384 (default 1024; on JACK the server's period)");
   addParsedOption(*play, "--rate", options.sampleRate, parseSampleRate, "HZ",
                   "Sample rate in Hz asked of the output, as 48000 or 44.1k; one it cannot run at "
-                  "gives its own (default 48000)");
+                  "gives its own, as a JACK server does (default 48000)");
   addParsedOption(
       *play, "--seconds", options.seconds,
       [](const std::string& name, const std::string& text) {
