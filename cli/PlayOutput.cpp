@@ -1,5 +1,6 @@
 #include "cli/PlayOutput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "audio/backend/JackBackend.h"
@@ -46,9 +47,20 @@ PlayOutput choosePlayOutput(const PlayOptions& options) {
       return chosen;
     }
   } else if (!options.jack.given()) {
-    chosen.backend = std::make_unique<PortAudioBackend>(options.framesPerBuffer);
-    chosen.backend->setChannelRouting(options.channels);
-    return chosen;
+    // The system's default output, unless that is JACK's: PortAudio's list
+    // was taken when it started, so asking costs nothing more.
+    auto portAudio = std::make_unique<PortAudioBackend>(options.framesPerBuffer);
+    std::vector<OutputDeviceInfo> devices;
+    std::string problem;
+    portAudio->listOutputDevices(devices, problem);
+    const bool defaultIsJack = std::any_of(devices.begin(), devices.end(), [](const auto& device) {
+      return device.isDefault && device.hostApi == kPortAudioJackHost;
+    });
+    if (!defaultIsJack) {
+      portAudio->setChannelRouting(options.channels);
+      chosen.backend = std::move(portAudio);
+      return chosen;
+    }
   }
   // PortAudio, and its own JACK client, are gone before ours connects.
   chosen.backend = std::make_unique<JackBackend>(options.jack.settings());

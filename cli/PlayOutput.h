@@ -15,7 +15,8 @@ struct PlayOutput {
 };
 
 // JACK's own backend when a JACK output is asked for (--jack-name,
-// --jack-connect, or a --device that names PortAudio's JACK output), else
+// --jack-connect, a --device that names PortAudio's JACK output, or no
+// --device where JACK's is the system's default), else
 // PortAudio with the --device named, by index or by name; each set up with
 // the options' buffer and channels. Throws UsageError or RuntimeFailure when
 // the output named is not there. main thread

@@ -444,7 +444,7 @@ void JackOutputUnit::describeInUse(const std::array<std::string, 2>& targets, in
   jack_port_get_latency_range(ports_[0], JackPlaybackLatency, &range);
   jack_latency_range_t second{0, 0};
   jack_port_get_latency_range(ports_[1], JackPlaybackLatency, &second);
-  const uint32_t period = static_cast<uint32_t>(channel1_.size());
+  const auto period = static_cast<uint32_t>(channel1_.size());
   const double latency = (period + std::max(range.max, second.max)) / rate_;
   inUse_ = {name, JackBackend::kHostName, rate_, period, latency, outputChannels, inUse_.routing};
 }

@@ -100,7 +100,7 @@ class JackCapture {
     for (int input = 0; input < 2; ++input) {
       const auto* samples =
           static_cast<const float*>(jack_port_get_buffer(capture->ports_[input], frames));
-      std::copy_n(samples, taken, capture->channels_[input].begin() + held);
+      std::copy_n(samples, taken, capture->channels_[input].data() + held);
     }
     capture->held_.store(held + taken, std::memory_order_release);
     return 0;
@@ -259,7 +259,7 @@ TEST_F(JackEndToEnd, PlaybackResumesWhenAKilledServerIsBack) {
   ASSERT_TRUE(server_->start()) << readWholeFile(server_->log());
   const Clock::time_point up = Clock::now();
   const std::optional<Clock::time_point> back = waitForText(errPath(), "the audio output is back");
-  ASSERT_TRUE(back) << err();
+  if (!back) FAIL() << err();
   EXPECT_EQ(connectionsOf(*server_, "tonvale"),
             (std::vector<std::vector<std::string>>{{"system:playback_1"}, {"system:playback_2"}}));
   // And it plays: what reaches a new listener is the sine, not silence.
