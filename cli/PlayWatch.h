@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio/OutputRetrySchedule.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/LiveBackend.h"
 
 namespace tonvale::cli {
 

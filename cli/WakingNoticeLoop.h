@@ -11,9 +11,9 @@ namespace tonvale::cli {
 // rather than look every few milliseconds.
 //
 // The wake is one write to a non-blocking eventfd: it never blocks and never
-// allocates (the counter saturates rather than waits). PortAudio's stream
-// posts from its watch and its finished callback, neither of them the render
-// callback.
+// allocates (the counter saturates rather than waits). The backends post from
+// threads of their own that are not the render callback: PortAudio's stream
+// watch and finished callback, libjack's notification thread.
 class WakingNoticeLoop : public NoticeLoop {
  public:
   explicit WakingNoticeLoop(MainThreadQueue& queue);
