@@ -83,13 +83,15 @@ struct SessionFailure {
   double sampleRate;
   uint32_t inputChannels;
   const char* name;
+  const char* step;  // the failure the device keeps; none for ""
 };
 
 class SessionStepFailure : public testing::TestWithParam<SessionFailure> {};
 
 // A failing step leaves the later values as they were: the rate reads 0 until
-// the preferred rate is set, and the name keeps its trailing blank.
-TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWere) {
+// the preferred rate is set, and the name keeps its trailing blank. The device
+// keeps the step that failed, the first one though a later call fails too.
+TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWereAndIsKept) {
   const SessionFailure failure = GetParam();
   ScriptedDevice scripted;
   scripted.backend.hardwareSampleRate = 44100.0;
@@ -102,21 +104,36 @@ TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWere) {
   EXPECT_EQ(*device.deviceName(), failure.name);
   // The unit is made again all the same.
   EXPECT_EQ(scripted.backend.unitsOpened(), 2);
+  if (failure.step[0] == '\0') {
+    EXPECT_FALSE(device.firstFailure());
+  } else {
+    ASSERT_TRUE(device.firstFailure());
+    EXPECT_EQ(device.firstFailure()->step, failure.step);
+    EXPECT_EQ(device.firstFailure()->status, kSomeError);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, SessionStepFailure,
-    testing::Values(
-        SessionFailure{"session.initialize", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setActive", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setCategory", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0, "Audio Input "},
-        SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input "},
-        SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0, "Audio Input "},
-        SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input "},
-        SessionFailure{"", 44100.0, 2, "Headset Mic"}));
+    testing::Values(SessionFailure{"session.initialize", 0.0, 0, "Audio Input ",
+                                   "couldn't initialize audio session"},
+                    SessionFailure{"session.setActive", 0.0, 0, "Audio Input ",
+                                   "couldn't set audio session active\n"},
+                    SessionFailure{"session.setCategory", 0.0, 0, "Audio Input ",
+                                   "couldn't set audio category"},
+                    SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input ",
+                                   "couldn't set property listener"},
+                    SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input ",
+                                   "couldn't set the output device"},
+                    SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0,
+                                   "Audio Input ", "couldn't set preferred hw sample rate"},
+                    SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input ",
+                                   "couldn't get hw sample rate"},
+                    SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0,
+                                   "Audio Input ", "couldn't get hw number of input channels"},
+                    SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input ",
+                                   "couldn't get audio route"},
+                    SessionFailure{"", 44100.0, 2, "Headset Mic", ""}));
 
 TEST(RemoteIOSession, TheRouteNamesTheDevice) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> routes{
@@ -197,6 +214,13 @@ TEST(RemoteIOSession, AStartAnsweredWithAnotherErrorLeavesTheDeviceStopped) {
   device.setIsRunning(true);
   EXPECT_EQ(scripted.backend.calls(), (std::vector<std::string>{"unit2.start"}));
   EXPECT_FALSE(device.isRunning());
+  ASSERT_TRUE(device.firstFailure());
+  EXPECT_EQ(device.firstFailure()->step, "couldn't start the AU");
+  EXPECT_EQ(device.firstFailure()->status, kSomeError);
+  // A start that works: what failed before no longer says why.
+  device.setIsRunning(true);
+  EXPECT_TRUE(device.isRunning());
+  EXPECT_FALSE(device.firstFailure());
 }
 
 TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
@@ -206,6 +230,8 @@ TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
   scripted.backend.answerOnce("unit.start", kSomeError);
   device.setIsRunning(true);
   EXPECT_FALSE(device.isRunning());
+  ASSERT_TRUE(device.firstFailure());
+  EXPECT_EQ(device.firstFailure()->step, "couldn't start the AU");
 }
 
 TEST(RemoteIOSession, ARouteChangeWhileRunningEndsRunningWithTheControllerToldOnce) {
@@ -302,6 +328,9 @@ TEST(RemoteIOSession, AFailedUnitStepLeavesTheUnitUninitialisedSoItCannotStart) 
   device.setIsRunning(true);
   EXPECT_EQ(scripted.backend.countOf("unit.start"), 1u);
   EXPECT_FALSE(device.isRunning());
+  // The step that failed first, not the start that followed from it.
+  ASSERT_TRUE(device.firstFailure());
+  EXPECT_EQ(device.firstFailure()->step, "Couldn't set remote i/o render callback");
 }
 
 TEST(RemoteIOSession, NoUnitAtAllIsSurvived) {
@@ -312,6 +341,17 @@ TEST(RemoteIOSession, NoUnitAtAllIsSurvived) {
   EXPECT_FALSE(device.isRunning());
   scripted.backend.deliverRouteChange();
   EXPECT_EQ(scripted.controller.propertiesChanges, 1);
+}
+
+TEST(OutputProblem, NamesTheStepThenWhatTheBackendOrTheStatusSays) {
+  const DeviceFailure device{"couldn't set the output device", kAudioSessionNoOutputDevice};
+  EXPECT_EQ(outputProblem(device, "no output named Foo"),
+            "couldn't set the output device: no output named Foo");
+  EXPECT_EQ(outputProblem(device, ""), "couldn't set the output device: status '!dev'");
+  // PortAudio's numbers are not codes; the line feed of one step's text goes.
+  EXPECT_EQ(outputProblem(DeviceFailure{"couldn't set audio session active\n", -9996}, ""),
+            "couldn't set audio session active: status -9996");
+  EXPECT_EQ(outputProblem(std::nullopt, "the server went away"), "the server went away");
 }
 
 TEST(CAXException, KeepsTheFirst255CharactersOfTheOperation) {
