@@ -38,13 +38,12 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
   ~OfflineOutputUnit() override {
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
-  OfflineOutputUnit(const OfflineOutputUnit&) = delete;
-  OfflineOutputUnit& operator=(const OfflineOutputUnit&) = delete;
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
     format = canonicalOutputFormat(backend_.session_->preferredRate());
     return kNoErr;
   }

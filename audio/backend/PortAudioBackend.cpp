@@ -258,13 +258,12 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     if (!disposed()) dispose();
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
-  PortAudioOutputUnit(const PortAudioOutputUnit&) = delete;
-  PortAudioOutputUnit& operator=(const PortAudioOutputUnit&) = delete;
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
     double rate = 0.0;
     const OSStatus status = session_.currentHardwareSampleRate(rate);
     if (status != kNoErr) return status;
