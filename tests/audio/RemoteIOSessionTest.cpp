@@ -15,6 +15,12 @@ using test::ScriptedDevice;
 
 constexpr OSStatus kSomeError = -50;
 
+// The failure the device keeps, as its step and status; "none" for none.
+std::string keptFailure(const ZEKAURemoteIODevice& device) {
+  const std::optional<DeviceFailure>& failure = device.firstFailure();
+  return failure ? failure->step + " / " + std::to_string(failure->status) : "none";
+}
+
 TEST(RemoteIOSession, CreationInRenderModeLeavesAnInitialisedUnitThatIsNotStarted) {
   ScriptedDevice scripted;
   ZEKAURemoteIODevice& device = scripted.create();
@@ -104,13 +110,8 @@ TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWereAndIsKept) {
   EXPECT_EQ(*device.deviceName(), failure.name);
   // The unit is made again all the same.
   EXPECT_EQ(scripted.backend.unitsOpened(), 2);
-  if (failure.step[0] == '\0') {
-    EXPECT_FALSE(device.firstFailure());
-  } else {
-    ASSERT_TRUE(device.firstFailure());
-    EXPECT_EQ(device.firstFailure()->step, failure.step);
-    EXPECT_EQ(device.firstFailure()->status, kSomeError);
-  }
+  EXPECT_EQ(keptFailure(device),
+            failure.step[0] == '\0' ? "none" : std::string(failure.step) + " / -50");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,13 +215,11 @@ TEST(RemoteIOSession, AStartAnsweredWithAnotherErrorLeavesTheDeviceStopped) {
   device.setIsRunning(true);
   EXPECT_EQ(scripted.backend.calls(), (std::vector<std::string>{"unit2.start"}));
   EXPECT_FALSE(device.isRunning());
-  ASSERT_TRUE(device.firstFailure());
-  EXPECT_EQ(device.firstFailure()->step, "couldn't start the AU");
-  EXPECT_EQ(device.firstFailure()->status, kSomeError);
+  EXPECT_EQ(keptFailure(device), "couldn't start the AU / -50");
   // A start that works: what failed before no longer says why.
   device.setIsRunning(true);
   EXPECT_TRUE(device.isRunning());
-  EXPECT_FALSE(device.firstFailure());
+  EXPECT_EQ(keptFailure(device), "none");
 }
 
 TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
@@ -230,8 +229,7 @@ TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
   scripted.backend.answerOnce("unit.start", kSomeError);
   device.setIsRunning(true);
   EXPECT_FALSE(device.isRunning());
-  ASSERT_TRUE(device.firstFailure());
-  EXPECT_EQ(device.firstFailure()->step, "couldn't start the AU");
+  EXPECT_EQ(keptFailure(device), "couldn't start the AU / -50");
 }
 
 TEST(RemoteIOSession, ARouteChangeWhileRunningEndsRunningWithTheControllerToldOnce) {
@@ -329,8 +327,7 @@ TEST(RemoteIOSession, AFailedUnitStepLeavesTheUnitUninitialisedSoItCannotStart) 
   EXPECT_EQ(scripted.backend.countOf("unit.start"), 1u);
   EXPECT_FALSE(device.isRunning());
   // The step that failed first, not the start that followed from it.
-  ASSERT_TRUE(device.firstFailure());
-  EXPECT_EQ(device.firstFailure()->step, "Couldn't set remote i/o render callback");
+  EXPECT_EQ(keptFailure(device), "Couldn't set remote i/o render callback / -50");
 }
 
 TEST(RemoteIOSession, NoUnitAtAllIsSurvived) {
