@@ -78,20 +78,25 @@ inline double rangeLimit(double scale) noexcept {
 // take their vectors by reference, which keeps the wider ones out of the
 // baseline's calling convention.
 struct BaselineLanes {
-  using Doubles = double __attribute__((vector_size(32)));
+  using Doubles = double __attribute__((vector_size(16)));
+  using Masks = int64_t __attribute__((vector_size(16)));
+  using HalfSamples = int32_t __attribute__((vector_size(8)));
   using Samples = int32_t __attribute__((vector_size(16)));
   using Words = uint32_t __attribute__((vector_size(16)));
-  using Masks = int64_t __attribute__((vector_size(32)));
 };
 struct Avx2Lanes {
-  using Doubles = double __attribute__((vector_size(64)));
+  using Doubles = double __attribute__((vector_size(32)));
+  using Masks = int64_t __attribute__((vector_size(32)));
+  using HalfSamples = int32_t __attribute__((vector_size(16)));
   using Samples = int32_t __attribute__((vector_size(32)));
   using Words = uint32_t __attribute__((vector_size(32)));
-  using Masks = int64_t __attribute__((vector_size(64)));
 };
+// Frames a step: one register of samples, from two registers of doubles.
 template <typename L>
 inline constexpr int32_t kLanes = static_cast<int32_t>(sizeof(typename L::Samples) /
                                                        sizeof(int32_t));
+template <typename L>
+inline constexpr int32_t kDoubleLanes = kLanes<L> / 2;
 
 template <typename Vector>
 [[gnu::always_inline]] inline void load(Vector& to, const void* from) noexcept {
@@ -103,20 +108,21 @@ template <typename Vector>
   std::memcpy(to, &from, sizeof from);
 }
 
-// Whether every value's magnitude is below `limit`: -limit < value < limit,
-// which no NaN is.
+// Whether every value's magnitude is below `limit`, which no NaN's is.
 template <typename L>
 [[gnu::always_inline]] inline bool inRange(const double* values, int32_t frames,
                                            double limit) noexcept {
-  typename L::Masks outside{};
+  using Masks = typename L::Masks;
+  Masks inside = ~Masks{};
   int32_t i = 0;
-  for (; i + kLanes<L> <= frames; i += kLanes<L>) {
-    typename L::Doubles value;
-    load(value, values + i);
-    outside |= ~((value < limit) & (value > -limit));
+  for (; i + kDoubleLanes<L> <= frames; i += kDoubleLanes<L>) {
+    Masks bits;
+    load(bits, values + i);
+    const auto magnitude = reinterpret_cast<typename L::Doubles>(bits & INT64_MAX);
+    inside &= magnitude < limit;
   }
-  for (int32_t lane = 0; lane < kLanes<L>; ++lane) {
-    if (outside[lane] != 0) return false;
+  for (int32_t lane = 0; lane < kDoubleLanes<L>; ++lane) {
+    if (inside[lane] == 0) return false;
   }
   for (; i < frames; ++i) {
     if (!(std::fabs(values[i]) < limit)) return false;
@@ -134,14 +140,21 @@ template <typename L>
   return inRange<L>(source.values1, frames, limit1) && inRange<L>(source.values2, frames, limit2);
 }
 
-// kLanes values, known to scale within range, to samples.
-template <typename L>
+// kLanes values, known to scale within range, to samples: two registers of
+// doubles, truncated, side by side.
+template <typename L, std::size_t... kLane>
 [[gnu::always_inline]] inline void convert(typename L::Samples& samples, const double* values,
-                                           double scale) noexcept {
-  typename L::Doubles value;
-  load(value, values);
-  const typename L::Doubles scaled = value * scale;
-  samples = __builtin_convertvector(scaled, typename L::Samples);
+                                           double scale,
+                                           std::index_sequence<kLane...> /*lanes*/) noexcept {
+  typename L::Doubles low;
+  typename L::Doubles high;
+  load(low, values);
+  load(high, values + kDoubleLanes<L>);
+  const typename L::Doubles scaledLow = low * scale;
+  const typename L::Doubles scaledHigh = high * scale;
+  const auto truncatedLow = __builtin_convertvector(scaledLow, typename L::HalfSamples);
+  const auto truncatedHigh = __builtin_convertvector(scaledHigh, typename L::HalfSamples);
+  samples = __builtin_shufflevector(truncatedLow, truncatedHigh, kLane...);
 }
 
 template <typename L>
@@ -186,8 +199,8 @@ template <typename L>
   for (; i + kLanes<L> <= frames; i += kLanes<L>) {
     typename L::Samples samples1;
     typename L::Samples samples2;
-    convert<L>(samples1, source.values1 + i, scale1);
-    convert<L>(samples2, source.values2 + i, scale2);
+    convert<L>(samples1, source.values1 + i, scale1, kEachLane);
+    convert<L>(samples2, source.values2 + i, scale2, kEachLane);
     if (pairs) {
       int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
       typename L::Samples interleaved;
