@@ -79,14 +79,12 @@ inline double rangeLimit(double scale) noexcept {
 // baseline's calling convention.
 struct BaselineLanes {
   using Doubles = double __attribute__((vector_size(16)));
-  using Masks = int64_t __attribute__((vector_size(16)));
   using HalfSamples = int32_t __attribute__((vector_size(8)));
   using Samples = int32_t __attribute__((vector_size(16)));
   using Words = uint32_t __attribute__((vector_size(16)));
 };
 struct Avx2Lanes {
   using Doubles = double __attribute__((vector_size(32)));
-  using Masks = int64_t __attribute__((vector_size(32)));
   using HalfSamples = int32_t __attribute__((vector_size(16)));
   using Samples = int32_t __attribute__((vector_size(32)));
   using Words = uint32_t __attribute__((vector_size(32)));
@@ -112,13 +110,14 @@ template <typename Vector>
 template <typename L>
 [[gnu::always_inline]] inline bool inRange(const double* values, int32_t frames,
                                            double limit) noexcept {
-  using Masks = typename L::Masks;
+  using Doubles = typename L::Doubles;
+  using Masks = decltype(Doubles{} < 0.0);  // a lane of all ones where true
   Masks inside = ~Masks{};
   int32_t i = 0;
   for (; i + kDoubleLanes<L> <= frames; i += kDoubleLanes<L>) {
     Masks bits;
     load(bits, values + i);
-    const auto magnitude = reinterpret_cast<typename L::Doubles>(bits & INT64_MAX);
+    const auto magnitude = reinterpret_cast<Doubles>(bits & INT64_MAX);
     inside &= magnitude < limit;
   }
   for (int32_t lane = 0; lane < kDoubleLanes<L>; ++lane) {
