@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backend/JackBackend.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "cli/UsageError.h"
 
@@ -28,6 +29,13 @@ int runDevices() {
     std::printf("%c %5d  %-28s %-40s %8d %9.0f Hz\n", device.isDefault ? '*' : ' ', device.index,
                 device.hostApi.c_str(), device.name.c_str(), device.channels,
                 device.defaultSampleRate);
+  }
+  // Only where a JACK server runs: the ports play's --jack-connect takes.
+  std::string noServer;
+  const std::vector<std::string> ports = jackPlaybackPorts(noServer);
+  if (!ports.empty()) {
+    std::printf("\nJACK ports that take audio (play --jack-connect):\n");
+    for (const std::string& port : ports) std::printf("  %s\n", port.c_str());
   }
   return 0;
 }

@@ -17,13 +17,15 @@ SHARED_WITH_ALL = "base"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
-# Outside libraries by the headers they bring. ALSA's, JACK's and PulseAudio's
+# Outside libraries by the headers they bring. ALSA's and PulseAudio's
 # headers come with the PortAudio backend: its error handlers, and the names
-# the sound system gives its outputs.
+# the sound system gives its outputs. JACK's is a library of its own: the
+# JACK backend plays on it.
 OUTSIDE_HEADERS = [
     ("cli11", re.compile(r"^CLI/")),
     ("sndfile", re.compile(r"^sndfile\.hh?$")),
-    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/|jack/|pulse/)")),
+    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/|pulse/)")),
+    ("jack", re.compile(r"^jack/")),
     ("nlohmann-json", re.compile(r"^nlohmann/")),
     ("qt", re.compile(r"^(Q[A-Z]\w*|Qt\w*/.*|Qt\w*)$")),
     ("gtest", re.compile(r"^(gtest|gmock)/")),
@@ -38,7 +40,8 @@ OUTSIDE_HEADERS = [
 OUTSIDE_TARGETS = [
     ("cli11", re.compile(r"^CLI11::")),
     ("sndfile", re.compile(r"^PkgConfig::SNDFILE$")),
-    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA|JACK|PULSE)|portaudio|asound|jack|pulse)$")),
+    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA|PULSE)|portaudio|asound|pulse)$")),
+    ("jack", re.compile(r"^(PkgConfig::JACK|jack)$")),
     ("nlohmann-json", re.compile(r"^nlohmann_json::")),
     ("qt", re.compile(r"^Qt6?::")),
     ("gtest", re.compile(r"^GTest::")),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/backend/ChannelRouting.h"
-#include "audio/backend/OutputUnit.h"
+#include "audio/backend/LiveBackend.h"
 
 namespace tonvale {
 
@@ -21,20 +21,6 @@ struct OutputDeviceInfo {
   int channels = 0;
   double defaultSampleRate = 0.0;
   bool isDefault = false;
-};
-
-// The output a unit plays on, for display: the route the device sees is only
-// the name.
-struct OutputInUse {
-  std::string name;
-  std::string hostApi;
-  double sampleRate = 0.0;
-  uint32_t framesPerBuffer = 0;
-  double latencySeconds = 0.0;
-  // The stream's channels: 2; 1 on an output with a single channel, which
-  // plays channel 1 alone; as many as the routing reaches.
-  int channels = 2;
-  ChannelRouting routing;
 };
 
 class PortAudioSession;
@@ -57,7 +43,7 @@ class PortAudioOutputUnit;
 // terminal.
 //
 // Main thread only, except the counters. The backend outlives its units.
-class PortAudioBackend : public AudioBackend {
+class PortAudioBackend : public LiveBackend {
  public:
   static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
 
@@ -86,30 +72,36 @@ class PortAudioBackend : public AudioBackend {
   // The output channels that carry the device's two channels in the units
   // opened from now on; the unit open keeps its own until the device makes a
   // new one (a route change).
-  void setChannelRouting(const ChannelRouting& routing) { routing_ = routing; }
+  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   // The output the current unit has open; none when no stream is open.
-  std::optional<OutputInUse> outputInUse() const;
+  std::optional<OutputInUse> outputInUse() const override;
   // What went wrong last (opening, starting, losing the output), for the user.
   // Once a stream had to be abandoned, that.
-  std::string lastProblem() const;
+  std::string lastProblem() const override;
   // For a device whose output was lost and could not be opened again (the
   // sound server stopped): takes the list of outputs afresh and tells the
   // session's route listener, as a lost stream does, so that the device tries
   // whatever output is there now. The main loop calls it every so often until
   // the output plays again. Nothing while nothing has changed where outputs
   // come from (OutputPresence), nor once a stream had to be abandoned.
-  void lookForOutputAgain();
+  void lookForOutputAgain() override;
 
   // any thread; since the backend was made
-  uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
-  uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
-  uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  uint64_t underflows() const noexcept override {
+    return underflows_.load(std::memory_order_relaxed);
+  }
+  uint64_t clippedSamples() const noexcept override {
+    return clipped_.load(std::memory_order_relaxed);
+  }
+  uint64_t framesPlayed() const noexcept override {
+    return framesPlayed_.load(std::memory_order_relaxed);
+  }
   // Whether the stream is kept while the sound server takes no samples (a
   // suspended output); how many such pauses began since the backend was made.
-  bool outputPaused() const noexcept { return paused_.load(std::memory_order_relaxed); }
+  bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
   uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
-  uint64_t abandonedStreams() const noexcept {
+  uint64_t abandonedStreams() const noexcept override {
     return abandonedStreams_.load(std::memory_order_relaxed);
   }
 
