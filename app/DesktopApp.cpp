@@ -12,6 +12,7 @@
 #include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
+#include "audio/DeviceFailure.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
@@ -155,8 +156,10 @@ OutputStatus DesktopApp::outputStatus() const {
     status.paused = outputs_->paused();
     status.underflows = outputs_->underflows();
     status.clippedSamples = outputs_->clippedSamples();
-    status.problem = outputs_->lastProblem();
   }
+  // The step that failed first, with what the sound system says of it.
+  status.problem = outputProblem(controller_->auRemoteIO().firstFailure(),
+                                 outputs_ != nullptr ? outputs_->lastProblem() : std::string());
   return status;
 }
 
