@@ -200,16 +200,11 @@ int32_t ZEKchNoiseGenViewController::getNoiseSequenceIndexPsRnd() const {
 ZEKchNoiseGenViewController::NoiseShown ZEKchNoiseGenViewController::shownSettings(
     Noise noise) const {
   const ZEBNoiseSignal& g = *zebNoiseSignal_;
-  switch (noise) {
-    case Noise::mls:
-      return {g.runningStateMLS() != 0, g.filterTypeMLS(), g.signalAmplitudeMLS(), g.panValueMLS()};
-    case Noise::psRand:
-      return {g.runningStatePsRand() != 0, g.filterTypePsRand(), g.signalAmplitudePsRand(),
-              g.panValuePsRand()};
-    case Noise::random:
-      break;
-  }
-  return {g.runningState() != 0, g.filterType(), g.signalAmplitude(), g.panValue()};
+  const NoiseFields& fields = kNoiseFields[static_cast<int>(noise)];
+  const bool on = noise == Noise::mls      ? g.runningStateMLS() != 0
+                  : noise == Noise::psRand ? g.runningStatePsRand() != 0
+                                           : g.runningState() != 0;
+  return {on, (g.*fields.filter)(), (g.*fields.level)(), (g.*fields.pan)()};
 }
 
 void ZEKchNoiseGenViewController::showSequenceLength(Noise noise) {
