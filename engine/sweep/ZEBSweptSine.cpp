@@ -71,6 +71,18 @@ struct Taper {
   }
 };
 
+// Adds a frame's two values, negated for the inverted half of a sweep, into
+// the channels' samples at `offset`: the pair writers' common last step.
+inline void addFrame(int32_t* channel1, int32_t* channel2, std::size_t offset, double left,
+                     double right, bool inverted) noexcept TONVALE_NONBLOCKING {
+  if (inverted) {
+    left = -left;
+    right = -right;
+  }
+  channel1[offset] = saturatingAdd(channel1[offset], sampleFromUnit(left));
+  channel2[offset] = saturatingAdd(channel2[offset], sampleFromUnit(right));
+}
+
 // Adds each frame into two channels through the pan law of each component.
 struct ChannelPairWriter {
   static constexpr bool kBlocks = true;
@@ -94,14 +106,7 @@ struct ChannelPairWriter {
       left += cosine[0] * c;
       right += cosine[1] * c;
     }
-    if (inverted) {
-      left = -left;
-      right = -right;
-    }
-    int32_t& sample1 = channel1[frame * stride];
-    int32_t& sample2 = channel2[frame * stride];
-    sample1 = saturatingAdd(sample1, sampleFromUnit(left));
-    sample2 = saturatingAdd(sample2, sampleFromUnit(right));
+    addFrame(channel1, channel2, frame * stride, left, right, inverted);
   }
   // A block of the sine alone: its values times the signs, at the gains.
   void addBlock(VectorPath path, LogSweepSpace& space, const double* values, const double* signs,
@@ -153,14 +158,7 @@ struct RampedPairWriter {
       left += (cosineFrom.channel1 + cosineDelta.channel1 * wc) * c;
       right += (cosineFrom.channel2 + cosineDelta.channel2 * wc) * c;
     }
-    if (inverted) {
-      left = -left;
-      right = -right;
-    }
-    int32_t& sample1 = channel1[frame * stride];
-    int32_t& sample2 = channel2[frame * stride];
-    sample1 = saturatingAdd(sample1, sampleFromUnit(left));
-    sample2 = saturatingAdd(sample2, sampleFromUnit(right));
+    addFrame(channel1, channel2, frame * stride, left, right, inverted);
   }
   void addBlock(VectorPath path, LogSweepSpace& space, const double* values, const double* signs,
                 int32_t count, std::size_t first) const noexcept {
