@@ -122,7 +122,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   CommandLineDevice output(backend, chosen, options.sampleRate);
   ZEKAURemoteIODevice& device = output.device();
   const std::optional<OutputInUse> opened = backend.outputInUse();
-  if (!opened) throw RuntimeFailure("could not open the audio output: " + backend.lastProblem());
+  if (!opened)
+    throw RuntimeFailure("could not open the audio output: " +
+                         output.problem(backend.lastProblem()));
   const double rate = device.sampleRate();
 
   rig.emplace(options.signals, rate, options.control);
@@ -141,7 +143,8 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   device.setOutputTap(meter.tap());
   device.setIsRunning(true);
   if (!device.isRunning()) {
-    throw RuntimeFailure("could not start the audio output: " + backend.lastProblem());
+    throw RuntimeFailure("could not start the audio output: " +
+                         output.problem(backend.lastProblem()));
   }
   if (!options.quiet) {
     std::fprintf(stderr, "tonvale: playing on %s%s\n", describeOutput(*opened).c_str(),
@@ -160,7 +163,7 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
     seen.running = device.isRunning();
     seen.output = backend.outputInUse();
     seen.abandoned = backend.abandonedStreams() > 0;
-    seen.problem = backend.lastProblem();
+    seen.problem = output.problem(backend.lastProblem());
     seen.finished = source.finished();
     seen.framesPlayed = static_cast<int64_t>(backend.framesPlayed());
     meter.show();

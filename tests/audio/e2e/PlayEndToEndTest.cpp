@@ -201,7 +201,10 @@ TEST_F(PlayEndToEnd, NoServerGivesAClearMessage) {
   EXPECT_NE(devices.err.find("no audio outputs"), std::string::npos) << devices.err;
   const Run play = runTonvale({"play", "--a", "sine", "--seconds", "1"}, nowhere);
   EXPECT_EQ(play.status, 1);
-  EXPECT_NE(play.err.find("could not open the audio output"), std::string::npos) << play.err;
+  // With the device's step that failed first, then the sound system's words.
+  EXPECT_NE(play.err.find("could not open the audio output: couldn't "), std::string::npos)
+      << play.err;
+  EXPECT_NE(play.err.find(": no audio output device was found"), std::string::npos) << play.err;
   EXPECT_EQ(lineCount(play.err), 1u) << play.err;
 }
 
