@@ -4,13 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "audio/OutputRetrySchedule.h"
 #include "audio/backend/FilteredStderr.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/LiveOutputBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
 #include "cli/ChannelsOption.h"
@@ -75,7 +76,7 @@ std::string describeRouting(const OutputInUse& output) {
 
 // The output `choice` names, by index or by name, as the session's preferred
 // device; throws RuntimeFailure when there is none.
-std::string outputNamed(PortAudioBackend& backend, const std::string& choice) {
+std::string outputNamed(LiveOutputBackend& backend, const std::string& choice) {
   std::vector<OutputDeviceInfo> devices;
   std::string problem;
   if (!backend.listOutputDevices(devices, problem)) throw RuntimeFailure(problem);
@@ -99,7 +100,7 @@ std::string describe(const OutputInUse& output) {
   return text;
 }
 
-void reportCounters(const PortAudioBackend& backend) {
+void reportCounters(const LiveOutputBackend& backend) {
   if (backend.underflows() > 0) {
     std::fprintf(stderr, "tonvale: %s (the output ran dry)\n",
                  countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
@@ -116,7 +117,8 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
   CLI::App* play = app.add_subcommand("play", "Play the signals on the audio output");
   play->add_option("--device", options.device,
                    "Output device by index or name (tonvale devices lists them; default: the "
-                   "system default)")
+                   "system default); pulse:SINK plays on the PulseAudio server's sink of that "
+                   "name directly, pulse: on its default sink")
       ->type_name("DEVICE");
   addParsedOption(
       *play, "--buffer", options.framesPerBuffer,
@@ -152,10 +154,12 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // PortAudio's stream threads print their own failures too (a server that
   // goes away); what the user needs to know, play says.
   const StderrFilter quietPortAudio(isPortAudioChatter);
-  PortAudioBackend backend(options.framesPerBuffer);
+  std::string named = options.device;
+  const std::unique_ptr<LiveOutputBackend> live =
+      makeLiveOutputBackend(options.framesPerBuffer, named);
+  LiveOutputBackend& backend = *live;
   backend.setChannelRouting(options.channels);
-  const std::string chosen =
-      options.device.empty() ? std::string() : outputNamed(backend, options.device);
+  const std::string chosen = named.empty() ? std::string() : outputNamed(backend, named);
   // What the callbacks render from is made before the device and so outlives
   // it: however play ends, the stream is closed before the signals go.
   std::optional<SignalRig> rig;

@@ -17,13 +17,13 @@ SHARED_WITH_ALL = "base"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
-# Outside libraries by the headers they bring. ALSA's, JACK's and PulseAudio's
-# headers come with the PortAudio backend: its error handlers, and the names
-# the sound system gives its outputs.
+# Outside libraries by the headers they bring. ALSA's and JACK's headers come
+# with the PortAudio backend: its error handlers.
 OUTSIDE_HEADERS = [
     ("cli11", re.compile(r"^CLI/")),
     ("sndfile", re.compile(r"^sndfile\.hh?$")),
-    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/|jack/|pulse/)")),
+    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/|jack/)")),
+    ("libpulse", re.compile(r"^pulse/")),
     ("nlohmann-json", re.compile(r"^nlohmann/")),
     ("qt", re.compile(r"^(Q[A-Z]\w*|Qt\w*/.*|Qt\w*)$")),
     ("gtest", re.compile(r"^(gtest|gmock)/")),
@@ -38,7 +38,8 @@ OUTSIDE_HEADERS = [
 OUTSIDE_TARGETS = [
     ("cli11", re.compile(r"^CLI11::")),
     ("sndfile", re.compile(r"^PkgConfig::SNDFILE$")),
-    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA|JACK|PULSE)|portaudio|asound|jack|pulse)$")),
+    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA|JACK)|portaudio|asound|jack)$")),
+    ("libpulse", re.compile(r"^(PkgConfig::PULSE|pulse)$")),
     ("nlohmann-json", re.compile(r"^nlohmann_json::")),
     ("qt", re.compile(r"^Qt6?::")),
     ("gtest", re.compile(r"^GTest::")),

@@ -9,33 +9,9 @@
 #include <vector>
 
 #include "audio/backend/ChannelRouting.h"
-#include "audio/backend/OutputUnit.h"
+#include "audio/backend/LiveOutputBackend.h"
 
 namespace tonvale {
-
-// One output the sound system offers.
-struct OutputDeviceInfo {
-  int index = -1;
-  std::string hostApi;  // "ALSA", "JACK Audio Connection Kit", ...
-  std::string name;
-  int channels = 0;
-  double defaultSampleRate = 0.0;
-  bool isDefault = false;
-};
-
-// The output a unit plays on, for display: the route the device sees is only
-// the name.
-struct OutputInUse {
-  std::string name;
-  std::string hostApi;
-  double sampleRate = 0.0;
-  uint32_t framesPerBuffer = 0;
-  double latencySeconds = 0.0;
-  // The stream's channels: 2; 1 on an output with a single channel, which
-  // plays channel 1 alone; as many as the routing reaches.
-  int channels = 2;
-  ChannelRouting routing;
-};
 
 class PortAudioSession;
 class PortAudioOutputUnit;
@@ -57,10 +33,8 @@ class PortAudioOutputUnit;
 // terminal.
 //
 // Main thread only, except the counters. The backend outlives its units.
-class PortAudioBackend : public AudioBackend {
+class PortAudioBackend final : public LiveOutputBackend {
  public:
-  static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
-
   explicit PortAudioBackend(uint32_t framesPerBuffer = kDefaultFramesPerBuffer);
   ~PortAudioBackend() override;
   PortAudioBackend(const PortAudioBackend&) = delete;
@@ -74,42 +48,42 @@ class PortAudioBackend : public AudioBackend {
 
   // The outputs there are now; false with `problem` set when the sound system
   // cannot be reached.
-  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
+  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) override;
   // Which of `rates` the output of that name (empty: the default) takes, as a
   // unit would open it. A rate refused for another reason than the rate (the
   // device busy, the sound system away) counts as taken: only opening tells.
-  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
+  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates) override;
   // The frames per buffer of the units opened from now on; the unit open
   // keeps its own until the device makes a new one (a route change).
-  void setFramesPerBuffer(uint32_t framesPerBuffer);
-  uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
+  void setFramesPerBuffer(uint32_t framesPerBuffer) override;
+  uint32_t framesPerBuffer() const noexcept override { return framesPerBuffer_; }
   // The output channels that carry the device's two channels in the units
   // opened from now on; the unit open keeps its own until the device makes a
   // new one (a route change).
-  void setChannelRouting(const ChannelRouting& routing) { routing_ = routing; }
+  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   // The output the current unit has open; none when no stream is open.
-  std::optional<OutputInUse> outputInUse() const;
+  std::optional<OutputInUse> outputInUse() const override;
   // What went wrong last (opening, starting, losing the output), for the user.
   // Once a stream had to be abandoned, that.
-  std::string lastProblem() const;
+  std::string lastProblem() const override;
   // For a device whose output was lost and could not be opened again (the
   // sound server stopped): takes the list of outputs afresh and tells the
   // session's route listener, as a lost stream does, so that the device tries
   // whatever output is there now. The main loop calls it every so often until
   // the output plays again. Nothing while nothing has changed where outputs
   // come from (OutputPresence), nor once a stream had to be abandoned.
-  void lookForOutputAgain();
+  void lookForOutputAgain() override;
 
   // any thread; since the backend was made
-  uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
-  uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
-  uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  uint64_t underflows() const noexcept override { return underflows_.load(std::memory_order_relaxed); }
+  uint64_t clippedSamples() const noexcept override { return clipped_.load(std::memory_order_relaxed); }
+  uint64_t framesPlayed() const noexcept override { return framesPlayed_.load(std::memory_order_relaxed); }
   // Whether the stream is kept while the sound server takes no samples (a
   // suspended output); how many such pauses began since the backend was made.
-  bool outputPaused() const noexcept { return paused_.load(std::memory_order_relaxed); }
-  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
+  bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept override { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
-  uint64_t abandonedStreams() const noexcept {
+  uint64_t abandonedStreams() const noexcept override {
     return abandonedStreams_.load(std::memory_order_relaxed);
   }
 
