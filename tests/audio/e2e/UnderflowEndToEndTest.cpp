@@ -9,11 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "audio/AudioDataSource.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/LiveOutputBackend.h"
 #include "base/RealtimeSafety.h"
 #include "cli/CommandLineDevice.h"
 #include "tests/audio/e2e/ChildProcess.h"
@@ -64,8 +65,12 @@ class UnderflowEndToEnd : public testing::Test {
 
 TEST_F(UnderflowEndToEnd, ARenderThreadHeldUpIsCountedAsAnUnderflow) {
   ::setenv("PULSE_SERVER", server_.c_str(), 1);
-  PortAudioBackend backend;
-  cli::CommandLineDevice output(backend, std::string(), 48000.0);
+  // The backend play would choose for the default output.
+  std::string device;
+  const std::unique_ptr<LiveOutputBackend> chosen =
+      makeLiveOutputBackend(LiveOutputBackend::kDefaultFramesPerBuffer, device);
+  LiveOutputBackend& backend = *chosen;
+  cli::CommandLineDevice output(backend, device, 48000.0);
   StallingSource source;
   output.device().addDataSource(&source);
   output.device().setIsRunning(true);
