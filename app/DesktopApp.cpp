@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <cstdio>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/LiveOutputBackend.h"
 #include "platform/settings/SettingsPath.h"
 
 namespace tonvale {
@@ -285,7 +286,11 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   SettingsStore::Options exclusive;
   exclusive.exclusive = true;
   SettingsStore userDefaults(settingsPath, exclusive);
-  PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
+  // PortAudio's outputs, or the sound server's own with TONVALE_AUDIO_BACKEND=pulse.
+  std::string noDeviceNamed;
+  const std::unique_ptr<LiveOutputBackend> live =
+      makeLiveOutputBackend(DesktopApp::storedFramesPerBuffer(userDefaults), noDeviceNamed);
+  LiveOutputBackend& backend = *live;
   PortAudioOutputSystem outputs(backend);
   int status = 0;
   {
