@@ -52,7 +52,8 @@ class PortAudioBackend final : public LiveOutputBackend {
   // Which of `rates` the output of that name (empty: the default) takes, as a
   // unit would open it. A rate refused for another reason than the rate (the
   // device busy, the sound system away) counts as taken: only opening tells.
-  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates) override;
+  std::vector<bool> supportedSampleRates(const std::string& name,
+                                         const std::vector<double>& rates) override;
   // The frames per buffer of the units opened from now on; the unit open
   // keeps its own until the device makes a new one (a route change).
   void setFramesPerBuffer(uint32_t framesPerBuffer) override;
@@ -75,9 +76,15 @@ class PortAudioBackend final : public LiveOutputBackend {
   void lookForOutputAgain() override;
 
   // any thread; since the backend was made
-  uint64_t underflows() const noexcept override { return underflows_.load(std::memory_order_relaxed); }
-  uint64_t clippedSamples() const noexcept override { return clipped_.load(std::memory_order_relaxed); }
-  uint64_t framesPlayed() const noexcept override { return framesPlayed_.load(std::memory_order_relaxed); }
+  uint64_t underflows() const noexcept override {
+    return underflows_.load(std::memory_order_relaxed);
+  }
+  uint64_t clippedSamples() const noexcept override {
+    return clipped_.load(std::memory_order_relaxed);
+  }
+  uint64_t framesPlayed() const noexcept override {
+    return framesPlayed_.load(std::memory_order_relaxed);
+  }
   // Whether the stream is kept while the sound server takes no samples (a
   // suspended output); how many such pauses began since the backend was made.
   bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }

@@ -53,8 +53,8 @@ void onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int last, voi
     answer->channels = info->sample_spec.channels;
     answer->rate = info->sample_spec.rate;
     answer->all.push_back({static_cast<int>(info->index), PulseBackend::kHostApi, info->name,
-                           info->sample_spec.channels,
-                           static_cast<double>(info->sample_spec.rate), false});
+                           info->sample_spec.channels, static_cast<double>(info->sample_spec.rate),
+                           false});
   }
   pulseLibrary().pa_threaded_mainloop_signal(answer->loop, 0);
 }
@@ -181,8 +181,8 @@ class PulseSession : public AudioSession {
     }
     if (!sink.found) {
       finish(pulse, backend_.loop_,
-             pulse.pa_context_get_sink_info_by_name(backend_.context_, "@DEFAULT_SINK@",
-                                                    onSinkInfo, &sink));
+             pulse.pa_context_get_sink_info_by_name(backend_.context_, "@DEFAULT_SINK@", onSinkInfo,
+                                                    &sink));
     }
     if (!sink.found) {
       backend_.setProblem("the sound server has no output");
@@ -267,8 +267,8 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     rate_ = resolution.rate;
     channel1_.assign(frames, 0);
     channel2_.assign(frames, 0);
-    sources_ = channelSources(resolution.routing, resolution.channels, channel1_.data(),
-                              channel2_.data());
+    sources_ =
+        channelSources(resolution.routing, resolution.channels, channel1_.data(), channel2_.data());
     planar_.assign(static_cast<size_t>(frames) * channels_, 0.0F);
     planarChannels_.resize(channels_);
     for (uint32_t c = 0; c < channels_; ++c) planarChannels_[c] = planar_.data() + c * frames;
@@ -553,7 +553,8 @@ bool PulseBackend::ensureConnected() {
     return false;
   }
   pulse_->pa_context_set_state_callback(
-      context_, [](pa_context* /*context*/, void* loop) {
+      context_,
+      [](pa_context* /*context*/, void* loop) {
         pulseLibrary().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
       },
       loop_);
@@ -589,8 +590,7 @@ std::string PulseBackend::contextError() const {
                              : "no connection";
 }
 
-bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices,
-                                     std::string& problem) {
+bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) {
   devices.clear();
   if (!ensureLoop()) {
     problem = lastProblem_;

@@ -140,7 +140,8 @@ TEST_P(PlaybackUnitStatus, AnswersDisposedOnceDisposedOf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, PlaybackUnitStatus, testing::Values("offline", "portaudio", "pulse"),
+INSTANTIATE_TEST_SUITE_P(Units, PlaybackUnitStatus,
+                         testing::Values("offline", "portaudio", "pulse"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });

@@ -104,8 +104,7 @@ TEST_F(PulseBackendEndToEnd, AServerThatIsNotThereIsSaidSo) {
   server_->stop();
   PulseBackend backend;
   EXPECT_FALSE(opened(backend, ""));
-  EXPECT_NE(backend.lastProblem().find("the sound server could not be reached"),
-            std::string::npos)
+  EXPECT_NE(backend.lastProblem().find("the sound server could not be reached"), std::string::npos)
       << backend.lastProblem();
   std::vector<OutputDeviceInfo> sinks;
   std::string problem;
