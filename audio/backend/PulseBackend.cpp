@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -271,7 +272,8 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
         channelSources(resolution.routing, resolution.channels, channel1_.data(), channel2_.data());
     planar_.assign(static_cast<size_t>(frames) * channels_, 0.0F);
     planarChannels_.resize(channels_);
-    for (uint32_t c = 0; c < channels_; ++c) planarChannels_[c] = planar_.data() + c * frames;
+    for (uint32_t c = 0; c < channels_; ++c)
+      planarChannels_[c] = planar_.data() + static_cast<size_t>(c) * frames;
 
     const LoopLock lock(pulse_, backend_.loop_);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate_, static_cast<uint8_t>(channels_)};
@@ -336,7 +338,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     // What the server asked for while corked is written now, so that it
     // starts with a full buffer.
     const size_t writable = pulse_.pa_stream_writable_size(stream_);
-    if (writable != static_cast<size_t>(-1) && writable > 0) onWrite(stream_, writable, this);
+    if (writable != SIZE_MAX && writable > 0) onWrite(stream_, writable, this);
     finish(pulse_, backend_.loop_,
            pulse_.pa_stream_cork(stream_, 0, onOperationDone, backend_.loop_));
     return kNoErr;
@@ -456,7 +458,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
   void interleave(float* out, uint32_t frames) const noexcept TONVALE_NONBLOCKING {
     const uint32_t stride = channels_;
     for (uint32_t c = 0; c < stride; ++c) {
-      const float* channel = static_cast<const float*>(planarChannels_[c]);
+      const auto* channel = static_cast<const float*>(planarChannels_[c]);
       for (uint32_t i = 0; i < frames; ++i) out[static_cast<size_t>(i) * stride + c] = channel[i];
     }
   }

@@ -8,7 +8,7 @@ namespace tonvale {
 // that a command that never plays (a render) never loads it. Each member is
 // the library's own function of that name.
 struct PulseLibrary {
-#define TONVALE_PULSE_CALL(name) decltype(::name)* name;
+#define TONVALE_PULSE_CALL(name) decltype(::name)* name;  // NOLINT(bugprone-macro-parentheses)
 #include "audio/backend/PulseLibraryCalls.inc"
 #undef TONVALE_PULSE_CALL
 };

@@ -45,6 +45,11 @@ class PulseBackendEndToEnd : public testing::Test {
     cli::CommandLineDevice output(backend, sink, 44100.0);
     return backend.outputInUse();
   }
+  static OutputInUse openedOrFail(PulseBackend& backend, const std::string& sink) {
+    const std::optional<OutputInUse> inUse = opened(backend, sink);
+    if (!inUse) ADD_FAILURE() << "nothing opened: " << backend.lastProblem();
+    return inUse.value_or(OutputInUse{});
+  }
 
   fs::path folder_;
   std::unique_ptr<PrivateAudioServer> server_;
@@ -73,14 +78,13 @@ TEST_F(PulseBackendEndToEnd, OpensTheSinkNamedOrElseTheDefault) {
   for (const Case& c : {Case{"second", "second"}, Case{"", "first"}, Case{"gone", "first"}}) {
     SCOPED_TRACE(c.asked);
     PulseBackend backend(256);
-    const std::optional<OutputInUse> inUse = opened(backend, c.asked);
-    ASSERT_TRUE(inUse) << backend.lastProblem();
-    EXPECT_EQ(inUse->name, c.opened);
-    EXPECT_EQ(inUse->hostApi, "PulseAudio");
-    EXPECT_EQ(inUse->sampleRate, 44100.0);  // the server resamples
-    EXPECT_EQ(inUse->framesPerBuffer, 256u);
-    EXPECT_NEAR(inUse->latencySeconds, 2 * 256 / 44100.0, 1e-6);  // two buffers
-    EXPECT_EQ(inUse->channels, 2);
+    const OutputInUse inUse = openedOrFail(backend, c.asked);
+    EXPECT_EQ(inUse.name, c.opened);
+    EXPECT_EQ(inUse.hostApi, "PulseAudio");
+    EXPECT_EQ(inUse.sampleRate, 44100.0);  // the server resamples
+    EXPECT_EQ(inUse.framesPerBuffer, 256u);
+    EXPECT_NEAR(inUse.latencySeconds, 2 * 256 / 44100.0, 1e-6);  // two buffers
+    EXPECT_EQ(inUse.channels, 2);
   }
 }
 
@@ -88,10 +92,9 @@ TEST_F(PulseBackendEndToEnd, ARoutingReachesAsManyChannelsAsItNeedsAndNoMore) {
   const ChannelRouting fifthAlone{5, ChannelRouting::kNoChannel};
   PulseBackend onSix;
   onSix.setChannelRouting(fifthAlone);
-  const std::optional<OutputInUse> six = opened(onSix, "second");
-  ASSERT_TRUE(six) << onSix.lastProblem();
-  EXPECT_EQ(six->channels, 6);
-  EXPECT_EQ(six->routing, fifthAlone);
+  const OutputInUse six = openedOrFail(onSix, "second");
+  EXPECT_EQ(six.channels, 6);
+  EXPECT_EQ(six.routing, fifthAlone);
 
   PulseBackend onTwo;
   onTwo.setChannelRouting(fifthAlone);
