@@ -158,11 +158,11 @@ start["sox play"] = ["sox", "-q", "-n", "-r", "48000", "-c", "2", "-t", "alsa", 
                      "synth", str(tiny), "sine", "1000"]
 start["sox render 1 frame"] = ["sox", "-q", "-n", "-r", "48000", "-c", "2", "-t", "f32", "-",
                                "synth", "1s", "sine", "1000", "trim", "0", "1s"]
-silence = os.path.join(os.environ["PULSE_SERVER"][5:] + ".raw")
-with open(silence, "wb") as f:
-    f.write(b"\0" * int(48000 * tiny) * 8)
+blip = os.path.join(os.environ["PULSE_SERVER"][5:] + ".blip.raw")
+subprocess.run(["sox", "-q", "-n", "-r", "48000", "-c", "2", "-t", "f32", blip, "synth", str(tiny),
+                "sine", "1000"], check=True)
 start["paplay play"] = ["paplay", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-                        silence]
+                        blip]
 players = {name: argv for name, argv in start.items() if "render" not in name}
 heard = {name: [] for name in players}
 for _ in range(runs):
