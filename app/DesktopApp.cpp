@@ -26,6 +26,19 @@ uint32_t DesktopApp::storedFramesPerBuffer(const SettingsStore& userDefaults) {
       std::clamp<int64_t>(frames, OutputDialog::kFewestFrames, OutputDialog::kMostFrames));
 }
 
+ChannelRouting DesktopApp::storedChannelRouting(const SettingsStore& userDefaults) {
+  const auto channel = [&userDefaults](const char* key, int natural) {
+    const SettingsValue stored = userDefaults.objectForKey(key);
+    return stored.is_number() ? static_cast<int>(std::clamp<int64_t>(settingsInteger(stored), 0,
+                                                                     ChannelRouting::kMostChannels))
+                              : natural;
+  };
+  const ChannelRouting routing{channel(kOutputChannel1Key, 1), channel(kOutputChannel2Key, 2)};
+  const bool playsNothing = routing.channel1 == ChannelRouting::kNoChannel &&
+                            routing.channel2 == ChannelRouting::kNoChannel;
+  return playsNothing || routing.channel1 == routing.channel2 ? ChannelRouting{} : routing;
+}
+
 DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsStore& userDefaults,
                        const ManualLocation& manual)
     : backend_(backend),
@@ -33,6 +46,8 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
       userDefaults_(userDefaults),
       deviceSettings_(userDefaults),
       tap_(std::make_unique<OutputTap>()) {
+  // Before the controller opens the first stream.
+  if (outputs_ != nullptr) outputs_->setChannelRouting(storedChannelRouting(userDefaults));
   controller_ = std::make_unique<Tonvale_TouchAppDelegate>(Tonvale_TouchAppDelegate::Platform{
       backend, deviceSettings_, noticeLoop_, queue_, userDefaults});
   controller_->auRemoteIO().setOutputTap(tap_.get());
@@ -198,7 +213,8 @@ void DesktopApp::chooseOutput() {
            ? QStringLiteral("System default")
            : QString::fromStdString(
                  outputLabel(defaultOutput->name, defaultOutput->hostApi, defaultOutput->channels) +
-                 " (system default)")});
+                 " (system default)"),
+       defaultOutput == listed.end() ? 0 : defaultOutput->channels});
   // Two ways to one sink (ALSA's pulse device and the default, say) are told
   // apart by the sound system's name of the device.
   const auto sameName = [&listed](const OutputListing& output) {
@@ -212,11 +228,14 @@ void DesktopApp::chooseOutput() {
                                  ? output.name + " (" + output.device + ")"
                                  : output.name;
     entries.push_back({output.device,
-                       QString::fromStdString(outputLabel(name, output.hostApi, output.channels))});
+                       QString::fromStdString(outputLabel(name, output.hostApi, output.channels)),
+                       output.channels});
   }
+  const ChannelRouting routing = storedChannelRouting(userDefaults_);
   const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
                              deviceSettings_.doubleForKey(kPreferredSampleRateKey),
-                             storedFramesPerBuffer(userDefaults_)};
+                             storedFramesPerBuffer(userDefaults_), routing.channel1,
+                             routing.channel2};
   OutputDialog::RateProbe probe;
   if (outputs_ != nullptr) {
     probe = [this](const std::string& device) {
@@ -236,10 +255,15 @@ void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   deviceSettings_.setValue(choice.device, kAudioOutputDeviceKey);
   deviceSettings_.setValue(choice.rate, kPreferredSampleRateKey);
   userDefaults_.setInteger(static_cast<int32_t>(choice.framesPerBuffer), kFramesPerBufferKey);
+  userDefaults_.setInteger(choice.channel1, kOutputChannel1Key);
+  userDefaults_.setInteger(choice.channel2, kOutputChannel2Key);
   userDefaults_.synchronize();
   ZEKAURemoteIODevice& device = controller_->auRemoteIO();
   device.setIsRunning(false);
-  if (outputs_ != nullptr) outputs_->setFramesPerBuffer(choice.framesPerBuffer);
+  if (outputs_ != nullptr) {
+    outputs_->setFramesPerBuffer(choice.framesPerBuffer);
+    outputs_->setChannelRouting(storedChannelRouting(userDefaults_));
+  }
   backend_.session().setPreferredOutputDevice(choice.device);
   // The path of a route change: a new unit on the chosen output at the chosen
   // rate, then the controller passes the rate on and starts the device.

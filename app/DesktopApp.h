@@ -48,6 +48,13 @@ class DesktopApp {
   // The Output menu's fades: their length in ms, kept under this key (0, the
   // default, is off).
   static constexpr const char* kFadeMillisecondsKey = "TonvaleFadeMilliseconds";
+  // The output channels (from 1; 0 for none) channel 1 and channel 2 play on;
+  // by default the output's first two.
+  static constexpr const char* kOutputChannel1Key = "TonvaleOutputChannel1";
+  static constexpr const char* kOutputChannel2Key = "TonvaleOutputChannel2";
+  // The stored routing; the default one for a stored pair the command line
+  // would refuse.
+  static ChannelRouting storedChannelRouting(const SettingsStore& userDefaults);
   static constexpr int32_t kFadeMilliseconds = 10;
 
   // `outputs` is the sound system's side of the backend when it is the sound

@@ -147,6 +147,9 @@ void MainInterface::connectSweep() {
   outlets.lowFreqTextField = &form.lowFreqTextField;
   outlets.highFreqLabel = &form.highFreqLabel;
   outlets.highFreqTextField = &form.highFreqTextField;
+  outlets.taperTextField = &form.taperTextField;
+  outlets.gapTextField = &form.gapTextField;
+  outlets.zeroPhaseSwitch = &form.zeroPhaseSwitch;
   outlets.noticeBar = &window_->screenNoticeBar();
   sweep_->connectOutlets(outlets);
   sweep_->awakeFromNib();

@@ -30,7 +30,17 @@ std::string statusLine(const OutputStatus& status) {
       line += kSeparator + std::to_string(std::lround(status.output->latencySeconds * 1000.0)) +
               " ms latency";
     }
-    if (status.output->channels == 1) line += kSeparator + std::string("channel 1 only");
+    const ChannelRouting& routing = status.output->routing;
+    if (status.output->channels == 1) {
+      line += kSeparator + std::string("channel 1 only");
+    } else if (!routing.isDefault()) {
+      const auto place = [](int channel) {
+        return channel == ChannelRouting::kNoChannel ? std::string("not played")
+                                                     : "on output " + std::to_string(channel);
+      };
+      line += std::string(kSeparator) + "channel 1 " + place(routing.channel1) + ", channel 2 " +
+              place(routing.channel2);
+    }
   } else {
     line = "No output";
   }

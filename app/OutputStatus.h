@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "audio/backend/ChannelRouting.h"
+
 namespace tonvale {
 
 // What the window says about the output: the backend's own name of the device
@@ -16,6 +18,7 @@ struct OutputStatus {
     uint32_t framesPerBuffer = 0;
     int channels = 2;             // 1: the output has one channel and plays channel 1
     double latencySeconds = 0.0;  // as the sound system reports it; 0: not known
+    ChannelRouting routing;       // the output channels channel 1 and 2 play on
   };
   std::optional<InUse> output;  // none while no stream is open
   bool running = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/OutputStatus.h"
+#include "audio/backend/ChannelRouting.h"
 
 namespace tonvale {
 
@@ -49,6 +50,8 @@ class OutputSystem {
                                            const std::vector<double>& rates) = 0;
   // The frames per buffer of the streams opened from now on.
   virtual void setFramesPerBuffer(uint32_t frames) = 0;
+  // The output channels of the streams opened from now on.
+  virtual void setChannelRouting(const ChannelRouting& routing) = 0;
 };
 
 }  // namespace tonvale

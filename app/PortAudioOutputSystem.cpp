@@ -31,7 +31,8 @@ std::optional<OutputStatus::InUse> PortAudioOutputSystem::outputInUse() {
                              inUse->sampleRate,
                              inUse->framesPerBuffer,
                              inUse->channels,
-                             inUse->latencySeconds};
+                             inUse->latencySeconds,
+                             inUse->routing};
 }
 
 void PortAudioOutputSystem::learnOutputName() {
@@ -85,6 +86,10 @@ std::vector<bool> PortAudioOutputSystem::supportedRates(const std::string& devic
 
 void PortAudioOutputSystem::setFramesPerBuffer(uint32_t frames) {
   backend_.setFramesPerBuffer(frames);
+}
+
+void PortAudioOutputSystem::setChannelRouting(const ChannelRouting& routing) {
+  backend_.setChannelRouting(routing);
 }
 
 }  // namespace tonvale

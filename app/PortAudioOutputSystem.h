@@ -30,6 +30,7 @@ class PortAudioOutputSystem final : public OutputSystem {
   std::vector<bool> supportedRates(const std::string& device,
                                    const std::vector<double>& rates) override;
   void setFramesPerBuffer(uint32_t frames) override;
+  void setChannelRouting(const ChannelRouting& routing) override;
 
  private:
   // By PortAudio's device name and host API.

@@ -128,6 +128,17 @@ void addSweep(std::vector<std::string>& words, const ZEBSweptSine& sweep, int sa
     words.insert(words.end(), {"--sweep-direction", kDirections[static_cast<size_t>(direction)]});
   }
   if (sweep.sweepRepeat() == 0) words.emplace_back("--sweep-once");
+  // The screen keeps the taper to a tenth of a millisecond and the gap to a
+  // millisecond, so these texts are the decimals it plays.
+  if (sweep.taperSeconds() > 0.0) {
+    words.insert(words.end(),
+                 {"--sweep-taper", exact(std::round(sweep.taperSeconds() * 10000.0) / 10.0)});
+  }
+  if (sweep.startsAtZeroPhase()) words.insert(words.end(), {"--sweep-phase", "zero"});
+  if (sweep.gapSeconds() > 0.0) {
+    words.insert(words.end(),
+                 {"--sweep-gap", exact(std::round(sweep.gapSeconds() * 1000.0) / 1000.0)});
+  }
   addLevelAndPan(words, "--sweep", sweep.signalAmplitude(), sweep.panValue());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ZEKchSweepGenViewController.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -20,11 +21,29 @@ constexpr const char* kTypeKey = "SweepTypeKey";
 constexpr const char* kDirectionKey = "SweepDirectionKey";
 constexpr const char* kAmplitudeKey = "SweepAmplitudeKey";
 constexpr const char* kPanKey = "SweepPanKey";
+// The ends' shape, beyond the sweep's own settings; their defaults are the
+// plain sweep's.
+constexpr const char* kTaperKey = "TonvaleSweepTaperMilliseconds";
+constexpr const char* kGapKey = "TonvaleSweepGapSeconds";
+constexpr const char* kZeroPhaseKey = "TonvaleSweepStartsAtZeroPhase";
+// The command line's ranges for the same settings.
+constexpr double kLongestTaperMilliseconds = 10000.0;
+constexpr double kLongestGapSeconds = 60.0;
 
 constexpr int32_t kDurationInSeconds = 0;  // any other type counts samples
 constexpr int32_t kDurationTypeCount = 2;  // seconds, samples
 constexpr int32_t kSweepTypeCount = 2;     // linear, logarithmic
 constexpr int32_t kDirectionCount = 4;     // up, down, up then down, down then up
+
+// The taper in tenths of a millisecond and the gap in whole milliseconds, as
+// their fields show them: the sweep plays the decimal shown, which is also
+// what a render of the window's signals is given.
+double inTenths(double milliseconds) {
+  return std::round(milliseconds * 10.0) / 10.0;
+}
+double inMilliseconds(double seconds) {
+  return std::round(seconds * 1000.0) / 1000.0;
+}
 
 // Where a logarithmic sweep had better start, offered for one from 0 Hz.
 constexpr double kSuggestedLogBottom = 20.0;
@@ -66,6 +85,9 @@ void ZEKchSweepGenViewController::setUserDefaults() {
       {kDirectionKey, 0},
       {kAmplitudeKey, 0.1},
       {kPanKey, 0.0},
+      {kTaperKey, 0.0},
+      {kGapKey, 0.0},
+      {kZeroPhaseKey, 0},
   });
 }
 
@@ -84,6 +106,9 @@ void ZEKchSweepGenViewController::connectOutlets(const Outlets& outlets) {
   lowFreqTextField_ = outlets.lowFreqTextField;
   highFreqLabel_ = outlets.highFreqLabel;
   highFreqTextField_ = outlets.highFreqTextField;
+  taperTextField_ = outlets.taperTextField;
+  gapTextField_ = outlets.gapTextField;
+  zeroPhaseSwitch_ = outlets.zeroPhaseSwitch;
   noticeBar_ = outlets.noticeBar;
   connectAction(signalSwitch_);
   connectAction(repeatSwitch_);
@@ -93,6 +118,9 @@ void ZEKchSweepGenViewController::connectOutlets(const Outlets& outlets) {
   connectAction(sweepDurationTextField_);
   connectAction(lowFreqTextField_);
   connectAction(highFreqTextField_);
+  connectAction(taperTextField_);
+  connectAction(gapTextField_);
+  connectAction(zeroPhaseSwitch_);
 }
 
 void ZEKchSweepGenViewController::awakeFromNib() {
@@ -101,6 +129,8 @@ void ZEKchSweepGenViewController::awakeFromNib() {
   adoptTextField(sweepDurationTextField_);
   adoptTextField(lowFreqTextField_);
   adoptTextField(highFreqTextField_);
+  adoptTextField(taperTextField_);
+  adoptTextField(gapTextField_);
   applyStoredSettings();
   refreshUI();
 }
@@ -125,6 +155,18 @@ void ZEKchSweepGenViewController::applyStoredSettings() {
   g.setSweepDirection(clampToSegments(store.integerForKey(kDirectionKey), kDirectionCount));
   g.setSignalAmplitude(clampToRange(store.floatForKey(kAmplitudeKey), 0.0, 1.0));
   g.setPanValue(clampToRange(store.floatForKey(kPanKey), -1.0, 1.0));
+  applyStoredEnds();
+  g.setStartsAtZeroPhase(store.boolForKey(kZeroPhaseKey));
+}
+
+// Each restarts the sweep, as the command line's options set them.
+void ZEKchSweepGenViewController::applyStoredEnds() {
+  ZEBSweptSine& g = *zebSweptSine_;
+  const SettingsStore& store = userDefaults();
+  g.setTaperSeconds(
+      inTenths(clampToRange(store.floatForKey(kTaperKey), 0.0, kLongestTaperMilliseconds)) * 0.001);
+  g.setGapSeconds(
+      inMilliseconds(clampToRange(store.floatForKey(kGapKey), 0.0, kLongestGapSeconds)));
 }
 
 void ZEKchSweepGenViewController::showDuration() {
@@ -137,6 +179,13 @@ void ZEKchSweepGenViewController::showDuration() {
   }
 }
 
+void ZEKchSweepGenViewController::showEnds() {
+  const ZEBSweptSine& g = *zebSweptSine_;
+  if (taperTextField_ != nullptr) taperTextField_->setText(fixedText(g.taperSeconds() * 1000.0, 1));
+  if (gapTextField_ != nullptr) gapTextField_->setText(fixedText(g.gapSeconds(), 3));
+  if (zeroPhaseSwitch_ != nullptr) zeroPhaseSwitch_->setOn(g.startsAtZeroPhase());
+}
+
 void ZEKchSweepGenViewController::refreshUI() {
   const ZEBSweptSine& g = *zebSweptSine_;
   // Only the low byte has ever counted as the repeat flag.
@@ -144,6 +193,7 @@ void ZEKchSweepGenViewController::refreshUI() {
   if (lowFreqTextField_ != nullptr) lowFreqTextField_->setText(frequencyText(g.bottomFrequency()));
   if (highFreqTextField_ != nullptr) highFreqTextField_->setText(frequencyText(g.topFrequency()));
   showDuration();
+  showEnds();
   if (sweepTypeSegControl_ != nullptr) sweepTypeSegControl_->setSelectedSegmentIndex(g.sweepType());
   if (sweepDurationTypeSegControl_ != nullptr) {
     sweepDurationTypeSegControl_->setSelectedSegmentIndex(g.sweepDurationType());
@@ -188,6 +238,9 @@ void ZEKchSweepGenViewController::switchAction(Switch* sender) {
   } else if (sender == repeatSwitch_) {
     g.setSweepRepeat(sender->isOn() ? 1 : 0);
     userDefaults().setInteger(g.sweepRepeat(), kRepeatKey);
+  } else if (sender == zeroPhaseSwitch_) {
+    g.setStartsAtZeroPhase(sender->isOn());
+    userDefaults().setInteger(g.startsAtZeroPhase() ? 1 : 0, kZeroPhaseKey);
   }
 }
 
@@ -288,6 +341,20 @@ void ZEKchSweepGenViewController::textFieldAction(TextField* sender) {
     applyFrequency(sender == highFreqTextField_,
                    clampToRange(typedHertz(sender->text()), 0.0, g.sampleRate() * 0.5));
     tellOfLogarithmicSweepFromZero();
+  } else if (sender == taperTextField_ || sender == gapTextField_) {
+    // The same value again (a field left as it was) does not restart a sweep
+    // that plays.
+    const bool taper = sender == taperTextField_;
+    const char* const key = taper ? kTaperKey : kGapKey;
+    const double typed = sender->doubleValue();
+    const auto value =
+        static_cast<float>(taper ? inTenths(clampToRange(typed, 0.0, kLongestTaperMilliseconds))
+                                 : inMilliseconds(clampToRange(typed, 0.0, kLongestGapSeconds)));
+    if (value != userDefaults().floatForKey(key)) {
+      userDefaults().setFloat(value, key);
+      applyStoredEnds();
+    }
+    showEnds();
   }
 }
 

@@ -32,6 +32,11 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
     TextField* lowFreqTextField = nullptr;
     Label* highFreqLabel = nullptr;
     TextField* highFreqTextField = nullptr;
+    // The shape of the sweep's ends: the taper in milliseconds, the silence
+    // before and after in seconds, and whether a log sweep starts at phase 0.
+    TextField* taperTextField = nullptr;
+    TextField* gapTextField = nullptr;
+    Switch* zeroPhaseSwitch = nullptr;
     // The window's bar for what the user should know about a setting.
     NoticeBar* noticeBar = nullptr;
   };
@@ -65,9 +70,12 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
 
  private:
   void applyStoredSettings();
+  // The taper and the gap, from the settings.
+  void applyStoredEnds();
   // What the switch does.
   void setSweepOn(bool on);
   void showDuration();
+  void showEnds();
   // Sets, stores and shows the bottom or the top frequency.
   void applyFrequency(bool top, double hertz);
   // Shows the notice of a logarithmic sweep from 0 Hz while that is the
@@ -88,6 +96,9 @@ class ZEKchSweepGenViewController final : public ZEKchGenViewController,
   TextField* lowFreqTextField_ = nullptr;
   Label* highFreqLabel_ = nullptr;
   TextField* highFreqTextField_ = nullptr;
+  TextField* taperTextField_ = nullptr;
+  TextField* gapTextField_ = nullptr;
+  Switch* zeroPhaseSwitch_ = nullptr;
   NoticeBar* noticeBar_ = nullptr;
   bool showingLogBottomNotice_ = false;
   // Whether the device's rate has been handed over yet, replacing the

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "app/WindowRenderCommand.h"
 #include "tests/app/DesktopSession.h"
@@ -359,6 +360,71 @@ class DesktopWindowGuiTest final : public QObject {
         QStringLiteral("cannot run")));
   }
 
+  // Channel 1 and channel 2 on any output channel of the chosen output, or
+  // none; a routing that plays nothing or puts both on one channel cannot be
+  // taken. The choice reaches the streams opened from then on, the status
+  // line says it, and the next start opens its first stream with it.
+  void theOutputDialogRoutesTheChannels() {
+    const auto setUp = [](DesktopSession& session) {
+      session.outputs.outputs = {
+          {"default", "Built-in Audio Analog Stereo", "ALSA", 2, true},
+          {"hw:2,0", "Eight-Channel Interface", "ALSA", 8, false},
+      };
+    };
+    const auto offered = [](QComboBox* box) {
+      QStringList texts;
+      for (int i = 0; i < box->count(); ++i) texts << box->itemText(i);
+      return texts;
+    };
+    {
+      DesktopSession session(folder_, withOutputSystem());
+      setUp(session);
+      QCOMPARE(session.outputs.routing, ChannelRouting{});
+      session.app->chooseOutput();
+      OutputDialog* dialog = session.app->outputDialog();
+      QCOMPARE(offered(dialog->channel1Box()),
+               (QStringList{QStringLiteral("Output 1"), QStringLiteral("Output 2"),
+                            QStringLiteral("None")}));
+      QCOMPARE(dialog->channel1Box()->currentData().toInt(), 1);
+      QCOMPARE(dialog->channel2Box()->currentData().toInt(), 2);
+      dialog->deviceBox()->setCurrentIndex(dialog->deviceBox()->findData(QStringLiteral("hw:2,0")));
+      QCOMPARE(dialog->channel2Box()->count(), 9);
+      QCOMPARE(dialog->channel2Box()->currentData().toInt(), 2);
+
+      QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      auto* problem = dialog->findChild<QLabel*>(QStringLiteral("channelProblemLabel"));
+      const auto choose = [dialog](int channel1, int channel2) {
+        dialog->channel1Box()->setCurrentIndex(dialog->channel1Box()->findData(channel1));
+        dialog->channel2Box()->setCurrentIndex(dialog->channel2Box()->findData(channel2));
+      };
+      for (const auto& [channel1, channel2] : {std::pair{0, 0}, std::pair{5, 5}}) {
+        choose(channel1, channel2);
+        QVERIFY2(!ok->isEnabled() && problem->isVisible(), qPrintable(problem->text()));
+      }
+      choose(5, 0);
+      QVERIFY(ok->isEnabled() && !problem->isVisible());
+      click(ok);
+      QCOMPARE(session.outputs.routing, (ChannelRouting{5, ChannelRouting::kNoChannel}));
+      QCOMPARE(storedNumber(folder_, "TonvaleOutputChannel1"), 5.0);
+      QCOMPARE(storedNumber(folder_, "TonvaleOutputChannel2"), 0.0);
+      const QString status = session.app->interface().window().statusLabel()->text();
+      QVERIFY2(status.contains(QStringLiteral("channel 1 on output 5, channel 2 not played")),
+               qPrintable(status));
+    }
+    DesktopSession again(folder_, withOutputSystem());
+    setUp(again);
+    QCOMPARE(again.outputs.routing, (ChannelRouting{5, ChannelRouting::kNoChannel}));
+    QCOMPARE(again.outputs.unitsBeforeRouting, size_t{0});  // the first stream has it
+    again.app->chooseOutput();
+    OutputDialog* dialog = again.app->outputDialog();
+    QCOMPARE(dialog->channel1Box()->currentData().toInt(), 5);
+    // Back on a stereo output, a channel it lacks goes back to its own.
+    dialog->deviceBox()->setCurrentIndex(0);
+    QCOMPARE(dialog->channel1Box()->currentData().toInt(), 1);
+    QCOMPARE(dialog->channel2Box()->currentData().toInt(), 0);
+    dialog->reject();
+  }
+
   // The window's signals rendered through the dialog, against tonvale render
   // given the command line the dialog shows, byte for byte, in each type.
   void renderToFileWritesWhatTonvaleRenderWrites() {
@@ -402,6 +468,9 @@ class DesktopWindowGuiTest final : public QObject {
                click(sweep.sweepDirectionSegControl.segmentButton(1));
                click(sweep.repeatSwitch.widget());
                enter(sweep.sweepDurationTextField, QStringLiteral("0.125"));
+               enter(sweep.taperTextField, QStringLiteral("7.5"));
+               enter(sweep.gapTextField, QStringLiteral("0.02"));
+               click(sweep.zeroPhaseSwitch.widget());
                switchOn(sweep.signalSwitch);
                showTab(session, 1);
                click(ui.noiseForm().noiseTypeSegControl.segmentButton(2));
@@ -409,7 +478,9 @@ class DesktopWindowGuiTest final : public QObject {
              },
              "--format pcm16 --noise psrand --noise-level 10 --psrand-length 8000 --sweep "
              "--sweep-from 20 --sweep-to 10000 --sweep-seconds 0.125 --sweep-type log "
-             "--sweep-direction down --sweep-once --sweep-level 10"},
+             "--sweep-direction down --sweep-once --sweep-taper 7.5 --sweep-phase zero --sweep-gap "
+             "0.02 "
+             "--sweep-level 10"},
         Case{"a triangle and random noise, with the Output menu's fades", "aiff", "pcm32",
              [](DesktopSession& session) {
                MainInterface& ui = session.app->interface();

@@ -9,7 +9,7 @@ namespace {
 
 TEST(OutputStatusTest, TheLineNamesTheDeviceRateBufferAndWhetherAudioRuns) {
   OutputStatus status;
-  status.output = OutputStatus::InUse{"pulse", "ALSA", 48000.0, 1024};
+  status.output = OutputStatus::InUse{"pulse", "ALSA", 48000.0, 1024, 2, 0.0, {}};
   status.running = true;
   EXPECT_EQ(statusLine(status), "pulse (ALSA) \u00b7 48000 Hz \u00b7 1024 frames \u00b7 running");
   EXPECT_EQ(statusNotices(status), "");
@@ -23,6 +23,14 @@ TEST(OutputStatusTest, TheLineNamesTheDeviceRateBufferAndWhetherAudioRuns) {
   status.output->latencySeconds = 0.04266;
   EXPECT_EQ(statusLine(status),
             "pulse (ALSA) \u00b7 48000 Hz \u00b7 1024 frames \u00b7 43 ms latency \u00b7 running");
+
+  // Channels routed elsewhere than the output's first two.
+  status.output->latencySeconds = 0.0;
+  status.output->routing = ChannelRouting{ChannelRouting::kNoChannel, 6};
+  EXPECT_EQ(
+      statusLine(status),
+      "pulse (ALSA) \u00b7 48000 Hz \u00b7 1024 frames \u00b7 channel 1 not played, channel 2 "
+      "on output 6 \u00b7 running");
 
   status.output.reset();
   status.running = false;

@@ -22,11 +22,14 @@ class ScriptedOutputSystem final : public OutputSystem {
   std::map<std::string, std::vector<double>> ratesTaken;
   std::string inUseName = "Scripted Output";
   uint32_t framesPerBuffer = 1024;
+  ChannelRouting routing;
+  // The units the backend had opened when the routing was last set.
+  size_t unitsBeforeRouting = 0;
 
   std::optional<OutputStatus::InUse> outputInUse() override {
     if (backend_.initializedRates().empty()) return std::nullopt;
-    return OutputStatus::InUse{inUseName, "ALSA", backend_.initializedRates().back(),
-                               framesPerBuffer, 2};
+    return OutputStatus::InUse{
+        inUseName, "ALSA", backend_.initializedRates().back(), framesPerBuffer, 2, 0.0, routing};
   }
   bool paused() const override { return false; }
   uint64_t underflows() const override { return 0; }
@@ -49,6 +52,10 @@ class ScriptedOutputSystem final : public OutputSystem {
     return taken;
   }
   void setFramesPerBuffer(uint32_t frames) override { framesPerBuffer = frames; }
+  void setChannelRouting(const ChannelRouting& chosen) override {
+    routing = chosen;
+    unitsBeforeRouting = backend_.initializedRates().size();
+  }
 
  private:
   const ScriptedBackend& backend_;

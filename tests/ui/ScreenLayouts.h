@@ -156,6 +156,9 @@ struct SweepLayout : BaseLayout {
   MemoryTextField lowFreqTextField;
   MemoryLabel highFreqLabel;
   MemoryTextField highFreqTextField;
+  MemoryTextField taperTextField;
+  MemoryTextField gapTextField;
+  MemorySwitch zeroPhaseSwitch;
   MemoryNoticeBar noticeBar;
 
   Screen::Outlets outlets() {
@@ -174,6 +177,9 @@ struct SweepLayout : BaseLayout {
     o.lowFreqTextField = &lowFreqTextField;
     o.highFreqLabel = &highFreqLabel;
     o.highFreqTextField = &highFreqTextField;
+    o.taperTextField = &taperTextField;
+    o.gapTextField = &gapTextField;
+    o.zeroPhaseSwitch = &zeroPhaseSwitch;
     o.noticeBar = &noticeBar;
     return o;
   }

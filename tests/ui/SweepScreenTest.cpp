@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/ui/ScreenLayouts.h"
 
@@ -311,6 +312,80 @@ TEST_F(SweepScreen, EverySettingSurvivesARestartAsTheGeneratorHoldsIt) {
   EXPECT_EQ(ui.sweepDirectionSegControl.selectedSegmentIndex(), kSweepUpThenDown);
   EXPECT_EQ(ui.levelTextField.text(), "60.000 %");
   EXPECT_EQ(ui.panTextField.text(), "-40.000 %");
+}
+
+// The taper, the gap and the start phase: off by default, clamped to the
+// command line's ranges, at the settings file's precision, back after a
+// restart; a field left as it was does not restart a sweep that plays.
+TEST_F(SweepScreen, TheShapeOfTheEndsIsSetStoredAndKept) {
+  // The value played is the decimal shown: tenths of a millisecond, whole
+  // milliseconds of gap.
+  struct Case {
+    const char* typed;
+    double played;
+    const char* shown;
+  };
+  const Case tapers[] = {{"10", 10.0, "10.0"},          {"2.25", 2.3, "2.3"},
+                         {"20000", 10000.0, "10000.0"}, {"-3", 0.0, "0.0"},
+                         {"no number", 0.0, "0.0"},     {"0.1", 0.1, "0.1"}};
+  const Case gaps[] = {{"0.5", 0.5, "0.500"},
+                       {"100", 60.0, "60.000"},
+                       {"-1", 0.0, "0.000"},
+                       {"0.0004", 0.0, "0.000"},
+                       {"1.2345", 1.235, "1.235"}};
+  {
+    SweepRun run(disk.store());
+    SweepLayout& ui = run.layout;
+    const ZEBSweptSine& g = run->zebSweptSine();
+    EXPECT_EQ(g.taperSeconds(), 0.0);
+    EXPECT_EQ(g.gapSeconds(), 0.0);
+    EXPECT_FALSE(g.startsAtZeroPhase());
+    EXPECT_EQ(ui.taperTextField.text(), "0.0");
+    EXPECT_EQ(ui.gapTextField.text(), "0.000");
+    EXPECT_FALSE(ui.zeroPhaseSwitch.isOn());
+    for (const Case& c : tapers) {
+      SCOPED_TRACE(c.typed);
+      ui.taperTextField.userEnters(c.typed);
+      EXPECT_EQ(g.taperSeconds(), c.played * 0.001);
+      EXPECT_EQ(disk.store().floatForKey("TonvaleSweepTaperMilliseconds"),
+                static_cast<float>(c.played));
+      EXPECT_EQ(ui.taperTextField.text(), c.shown);
+    }
+    ui.zeroPhaseSwitch.userTurns(true);
+    EXPECT_TRUE(g.startsAtZeroPhase());
+    EXPECT_EQ(disk.store().integerForKey("TonvaleSweepStartsAtZeroPhase"), 1);
+
+    ui.signalSwitch.userTurns(true);
+    // A restart is taken up by the next fill: a sweep left alone moves on by
+    // one block per fill.
+    std::vector<int32_t> channel1(4800);
+    std::vector<int32_t> channel2(4800);
+    const auto fill = [&] {
+      run->zebSweptSine().fillBufferChannel1(channel1.data(), channel2.data(), 4800, 1);
+      return g.sweepTime();
+    };
+    const double first = fill();
+    const double second = fill();
+    ui.taperTextField.userEnters(ui.taperTextField.text());
+    ui.gapTextField.userEnters("0");
+    EXPECT_EQ(fill() - second, second - first) << "the same values again restarted the sweep";
+    for (const Case& c : gaps) {
+      SCOPED_TRACE(c.typed);
+      ui.gapTextField.userEnters(c.typed);
+      EXPECT_EQ(g.gapSeconds(), c.played);
+      EXPECT_EQ(disk.store().floatForKey("TonvaleSweepGapSeconds"), static_cast<float>(c.played));
+      EXPECT_EQ(ui.gapTextField.text(), c.shown);
+    }
+  }
+  disk.restart();
+  SweepRun again(disk.store());
+  const ZEBSweptSine& g = again->zebSweptSine();
+  EXPECT_EQ(g.taperSeconds(), 0.1 * 0.001) << "the decimal shown, not the file's float";
+  EXPECT_EQ(g.gapSeconds(), 1.235);
+  EXPECT_TRUE(g.startsAtZeroPhase());
+  EXPECT_EQ(again.layout.taperTextField.text(), "0.1");
+  EXPECT_EQ(again.layout.gapTextField.text(), "1.235");
+  EXPECT_TRUE(again.layout.zeroPhaseSwitch.isOn());
 }
 
 TEST_F(SweepScreen, StoredValuesAreClampedWhenLoaded) {

@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -48,6 +50,8 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
       devices_(new QComboBox),
       rates_(new QComboBox),
       buffer_(new FramesBox),
+      channelBoxes_{new QComboBox, new QComboBox},
+      channelProblem_(new QLabel),
       probe_(std::move(probe)) {
   setObjectName(QStringLiteral("outputDialog"));
   setWindowTitle(QStringLiteral("Output"));
@@ -56,6 +60,7 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
   buffer_->setObjectName(QStringLiteral("bufferSizeBox"));
   for (const OutputEntry& output : outputs) {
     devices_->addItem(output.label, QString::fromStdString(output.device));
+    outputChannels_.push_back(output.channels);
   }
   const QString chosen = QString::fromStdString(current.device);
   int index = devices_->findData(chosen);
@@ -63,6 +68,7 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
     devices_->addItem(chosen.isEmpty() ? QStringLiteral("System default")
                                        : QStringLiteral("%1 (not available now)").arg(chosen),
                       chosen);
+    outputChannels_.push_back(0);
     index = devices_->count() - 1;
   }
   devices_->setCurrentIndex(index);
@@ -82,12 +88,30 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
           .arg(kFewestFrames)
           .arg(kMostFrames));
   markRates();
-  QObject::connect(devices_, &QComboBox::currentIndexChanged, this, [this] { markRates(); });
+  channelBoxes_[0]->setObjectName(QStringLiteral("channel1Box"));
+  channelBoxes_[1]->setObjectName(QStringLiteral("channel2Box"));
+  channelBoxes_[0]->addItem(QString(), current.channel1);
+  channelBoxes_[1]->addItem(QString(), current.channel2);
+  for (QComboBox* box : channelBoxes_) {
+    box->setToolTip(
+        QStringLiteral("The output channel this channel plays on, or none; the output's other "
+                       "channels play silence"));
+  }
+  offerChannels();
+  QObject::connect(devices_, &QComboBox::currentIndexChanged, this, [this] {
+    markRates();
+    offerChannels();
+  });
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Device:"), devices_);
   form->addRow(QStringLiteral("Sample &rate:"), rates_);
   form->addRow(QStringLiteral("&Buffer size:"), buffer_);
+  form->addRow(QStringLiteral("Channel &1 plays on:"), channelBoxes_[0]);
+  form->addRow(QStringLiteral("Channel &2 plays on:"), channelBoxes_[1]);
+  channelProblem_->setObjectName(QStringLiteral("channelProblemLabel"));
+  channelProblem_->setWordWrap(true);
+  channelProblem_->hide();
   auto* column = new QVBoxLayout(this);
   column->addLayout(form);
   auto* note = new QLabel(
@@ -98,7 +122,13 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
           : problem);
   note->setWordWrap(true);
   column->addWidget(note);
+  column->addWidget(channelProblem_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  okButton_ = buttons->button(QDialogButtonBox::Ok);
+  for (QComboBox* box : channelBoxes_) {
+    QObject::connect(box, &QComboBox::currentIndexChanged, this, [this] { checkChannels(); });
+  }
+  checkChannels();
   QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
@@ -106,7 +136,51 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
 
 OutputChoice OutputDialog::choice() const {
   return OutputChoice{devices_->currentData().toString().toStdString(),
-                      rates_->currentData().toDouble(), static_cast<uint32_t>(buffer_->value())};
+                      rates_->currentData().toDouble(), static_cast<uint32_t>(buffer_->value()),
+                      channelBoxes_[0]->currentData().toInt(),
+                      channelBoxes_[1]->currentData().toInt()};
+}
+
+// An output whose channels are not known is offered as many as the choice
+// reaches, and at least two.
+void OutputDialog::offerChannels() {
+  const int index = devices_->currentIndex();
+  int channels = index >= 0 && static_cast<size_t>(index) < outputChannels_.size()
+                     ? outputChannels_[static_cast<size_t>(index)]
+                     : 0;
+  if (channels <= 0) {
+    channels = 2;
+    for (QComboBox* box : channelBoxes_) channels = std::max(channels, box->currentData().toInt());
+  }
+  for (size_t k = 0; k < channelBoxes_.size(); ++k) {
+    QComboBox* box = channelBoxes_[k];
+    const QSignalBlocker quiet(box);
+    // A channel the output lacks goes back to the first two, or to none.
+    const int natural = static_cast<int>(k) + 1;
+    int wanted = box->currentData().toInt();
+    if (wanted > channels) wanted = natural <= channels ? natural : 0;
+    box->clear();
+    for (int channel = 1; channel <= channels; ++channel) {
+      box->addItem(QStringLiteral("Output %1").arg(channel), channel);
+    }
+    box->addItem(QStringLiteral("None"), 0);
+    box->setCurrentIndex(box->findData(wanted));
+  }
+  checkChannels();
+}
+
+void OutputDialog::checkChannels() {
+  const int channel1 = channelBoxes_[0]->currentData().toInt();
+  const int channel2 = channelBoxes_[1]->currentData().toInt();
+  QString problem;
+  if (channel1 == 0 && channel2 == 0) {
+    problem = QStringLiteral("Nothing would play: choose an output channel for channel 1 or 2.");
+  } else if (channel1 == channel2) {
+    problem = QStringLiteral("Channel 1 and channel 2 need output channels of their own.");
+  }
+  channelProblem_->setText(problem);
+  channelProblem_->setVisible(!problem.isEmpty());
+  if (okButton_ != nullptr) okButton_->setEnabled(problem.isEmpty());
 }
 
 bool OutputDialog::rateEnabled(double rate) const {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 
 namespace tonvale {
@@ -19,12 +21,16 @@ struct OutputChoice {
   std::string device;
   double rate = 48000.0;
   uint32_t framesPerBuffer = 1024;
+  // The output channels (from 1; 0 for none) that play channel 1 and 2.
+  int channel1 = 1;
+  int channel2 = 2;
 };
 
 // One output of the dialog's list: what the choice keeps, and what it says.
 struct OutputEntry {
   std::string device;  // empty: the system default, whatever it is then
   QString label;       // "Built-in Audio Analog Stereo · ALSA · 2 ch"
+  int channels = 2;    // the output's channels; 0 when not known
 };
 
 // Chooses the output device, the sample rate to ask of it and the buffer size.
@@ -49,6 +55,10 @@ class OutputDialog final : public QDialog {
   QComboBox* deviceBox() const { return devices_; }
   QComboBox* rateBox() const { return rates_; }
   QSpinBox* bufferBox() const { return buffer_; }
+  // For channel 1 and channel 2: "Output 1" to the chosen output's last
+  // channel, then "None" (data 0).
+  QComboBox* channel1Box() const { return channelBoxes_[0]; }
+  QComboBox* channel2Box() const { return channelBoxes_[1]; }
   // Whether the rate box offers `rate` for choosing.
   bool rateEnabled(double rate) const;
 
@@ -56,10 +66,19 @@ class OutputDialog final : public QDialog {
   // Enables the rates the chosen output takes, and moves a rate it does not
   // take to the nearest one it does.
   void markRates();
+  // Offers the chosen output's channels, keeping each choice it still has.
+  void offerChannels();
+  // Lets OK through only for a routing that plays something, each channel
+  // on an output channel of its own.
+  void checkChannels();
 
   QComboBox* devices_;
   QComboBox* rates_;
   QSpinBox* buffer_;
+  std::array<QComboBox*, 2> channelBoxes_;
+  QLabel* channelProblem_;
+  QPushButton* okButton_ = nullptr;
+  std::vector<int> outputChannels_;  // per entry of devices_
   RateProbe probe_;
 };
 

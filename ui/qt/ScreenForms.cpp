@@ -88,7 +88,10 @@ QtSweepScreenForm::QtSweepScreenForm()
       lowFreqLabel(ui_->lowFreqLabel),
       lowFreqTextField(ui_->lowFreqTextField),
       highFreqLabel(ui_->highFreqLabel),
-      highFreqTextField(ui_->highFreqTextField) {}
+      highFreqTextField(ui_->highFreqTextField),
+      taperTextField(ui_->taperTextField),
+      gapTextField(ui_->gapTextField),
+      zeroPhaseSwitch(ui_->zeroPhaseSwitch) {}
 
 QtSweepScreenForm::~QtSweepScreenForm() = default;
 

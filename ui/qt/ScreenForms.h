@@ -118,6 +118,9 @@ class QtSweepScreenForm : public ScreenPage {
   QtTextField lowFreqTextField;
   QtLabel highFreqLabel;
   QtTextField highFreqTextField;
+  QtTextField taperTextField;
+  QtTextField gapTextField;
+  QtSwitch zeroPhaseSwitch;
 };
 
 // The information side: the navigation bar and stack, the information table
