@@ -28,11 +28,16 @@ class PulseBackendEndToEnd : public testing::Test {
     server_ = std::make_unique<PrivateAudioServer>((folder_ / "server").string(), "first");
     ASSERT_TRUE(server_->start());
     ::setenv("PULSE_SERVER", server_->address().c_str(), 1);
-    // A second sink, of six channels, loaded after the first: not the default.
+    // A sink of six channels and one of one, loaded after the first: not the
+    // default.
     ChildProcess load({"pactl", "load-module", "module-null-sink", "sink_name=second", "channels=6",
                        "channel_map=front-left,front-right,rear-left,rear-right,front-center,lfe"},
                       {}, "", "");
     ASSERT_EQ(load.waitFor(30.0), 0);
+    ChildProcess loadMono({"pactl", "load-module", "module-null-sink", "sink_name=mono",
+                           "channels=1", "channel_map=mono"},
+                          {}, "", "");
+    ASSERT_EQ(loadMono.waitFor(30.0), 0);
   }
   void TearDown() override {
     server_.reset();
@@ -60,7 +65,7 @@ TEST_F(PulseBackendEndToEnd, ListsTheSinksByTheirNamesWithTheDefaultMarked) {
   std::vector<OutputDeviceInfo> sinks;
   std::string problem;
   ASSERT_TRUE(backend.listOutputDevices(sinks, problem)) << problem;
-  ASSERT_EQ(sinks.size(), 2u);
+  ASSERT_EQ(sinks.size(), 3u);
   EXPECT_EQ(sinks[0].name, "first");
   EXPECT_EQ(sinks[0].channels, 2);
   EXPECT_TRUE(sinks[0].isDefault);
@@ -68,6 +73,7 @@ TEST_F(PulseBackendEndToEnd, ListsTheSinksByTheirNamesWithTheDefaultMarked) {
   EXPECT_EQ(sinks[1].channels, 6);
   EXPECT_FALSE(sinks[1].isDefault);
   EXPECT_EQ(sinks[1].hostApi, "PulseAudio");
+  EXPECT_EQ(sinks[2].channels, 1);
 }
 
 TEST_F(PulseBackendEndToEnd, OpensTheSinkNamedOrElseTheDefault) {
@@ -95,6 +101,12 @@ TEST_F(PulseBackendEndToEnd, ARoutingReachesAsManyChannelsAsItNeedsAndNoMore) {
   const OutputInUse six = openedOrFail(onSix, "second");
   EXPECT_EQ(six.channels, 6);
   EXPECT_EQ(six.routing, fifthAlone);
+
+  // One channel: channel 1 alone, as on any output with one.
+  PulseBackend onOne;
+  const OutputInUse one = openedOrFail(onOne, "mono");
+  EXPECT_EQ(one.channels, 1);
+  EXPECT_EQ(one.routing, (ChannelRouting{1, ChannelRouting::kNoChannel}));
 
   PulseBackend onTwo;
   onTwo.setChannelRouting(fifthAlone);
