@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <cstdio>
-#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +12,8 @@
 #include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
-#include "audio/backend/LiveOutputBackend.h"
+#include "audio/DeviceFailure.h"
+#include "audio/backend/PortAudioBackend.h"
 #include "platform/settings/SettingsPath.h"
 
 namespace tonvale {
@@ -156,8 +156,10 @@ OutputStatus DesktopApp::outputStatus() const {
     status.paused = outputs_->paused();
     status.underflows = outputs_->underflows();
     status.clippedSamples = outputs_->clippedSamples();
-    status.problem = outputs_->lastProblem();
   }
+  // The step that failed first, with what the sound system says of it.
+  status.problem = outputProblem(controller_->auRemoteIO().firstFailure(),
+                                 outputs_ != nullptr ? outputs_->lastProblem() : std::string());
   return status;
 }
 
@@ -310,11 +312,7 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   SettingsStore::Options exclusive;
   exclusive.exclusive = true;
   SettingsStore userDefaults(settingsPath, exclusive);
-  // PortAudio's outputs, or the sound server's own with TONVALE_AUDIO_BACKEND=pulse.
-  std::string noDeviceNamed;
-  const std::unique_ptr<LiveOutputBackend> live =
-      makeLiveOutputBackend(DesktopApp::storedFramesPerBuffer(userDefaults), noDeviceNamed);
-  LiveOutputBackend& backend = *live;
+  PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
   PortAudioOutputSystem outputs(backend);
   int status = 0;
   {

@@ -25,7 +25,7 @@ struct OutputStatus {
   bool paused = false;  // the stream is kept while the server takes no samples
   uint64_t underflows = 0;
   uint64_t clippedSamples = 0;
-  std::string problem;          // the backend's last problem
+  std::string problem;          // the device's first failed step and the backend's last problem
   std::string settingsProblem;  // the settings store's message about a damaged file
   std::string saveProblem;      // why the settings cannot be saved now
 };

@@ -8,16 +8,15 @@
 
 namespace tonvale {
 
-class LiveOutputBackend;
+class PortAudioBackend;
 
-// The sound card's outputs through PortAudio (or the sound server's own,
-// through tonvale's PulseAudio backend), each by the name the sound system
-// gives it (a PulseAudio sink's description, ALSA's description of a device),
-// worked out once per output and kept. main thread
+// The sound card's outputs through PortAudio, each by the name the sound
+// system gives it (a PulseAudio sink's description, ALSA's description of a
+// device), worked out once per output and kept. main thread
 class PortAudioOutputSystem final : public OutputSystem {
  public:
   // `backend` outlives this object.
-  explicit PortAudioOutputSystem(LiveOutputBackend& backend) : backend_(backend) {}
+  explicit PortAudioOutputSystem(PortAudioBackend& backend) : backend_(backend) {}
 
   std::optional<OutputStatus::InUse> outputInUse() override;
   void learnOutputName() override;
@@ -41,7 +40,7 @@ class PortAudioOutputSystem final : public OutputSystem {
   };
   void learn(const std::string& device, const std::string& hostApi, int channels);
 
-  LiveOutputBackend& backend_;
+  PortAudioBackend& backend_;
   std::map<Key, Known> known_;
 };
 

@@ -93,7 +93,8 @@ void ZEKAURemoteIODevice::configureAudioSession() {
     std::optional<std::string> route;
     throwIfError(session.audioRoute(route), "couldn't get audio route");
     applyRoute(route);
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
     // The later session values stay as they were.
   }
 }
@@ -102,7 +103,8 @@ void ZEKAURemoteIODevice::establishAudioSessionType() {
   try {
     throwIfError(backend_.session().setCategory(kAudioSessionCategory_PlayAndRecord),
                  "couldn't set audio category");
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
   }
 }
 
@@ -137,7 +139,8 @@ void ZEKAURemoteIODevice::createUnit() {
       configureBufferList();
     }
     throwIfError(aurioUnit_->initialize(), "Couldn't initialize the remote I/O unit");
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
     // The unit may be only partly configured; starting it will fail.
   }
 }
@@ -147,7 +150,8 @@ void ZEKAURemoteIODevice::destroyUnit() {
   try {
     // No unit was ever opened when the backend refused the first one.
     if (aurioUnit_) throwIfError(aurioUnit_->dispose(), "couldn't dispose remote i/o unit");
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
   }
 }
 
@@ -164,12 +168,16 @@ void ZEKAURemoteIODevice::startUnit() {
       throwIfError(backend_.session().setActive(true), "couldn't set the audio session active");
       throwIfError(aurioUnit_->start(), "couldn't start the AU");
       setAurioRunning(true);
-    } catch (const CAXException&) {
+    } catch (const CAXException& failure) {
+      noteFailure(failure);
     }
   } else if (status == kNoErr) {
     setAurioRunning(true);
+  } else {
+    // Any other status leaves the unit as it was: not running.
+    noteFailure(CAXException("couldn't start the AU", status));
   }
-  // Any other status leaves the unit as it was: not running.
+  if (aurioRunning()) firstFailure_.reset();
 }
 
 void ZEKAURemoteIODevice::stopUnit() {
@@ -177,8 +185,13 @@ void ZEKAURemoteIODevice::stopUnit() {
     if (!aurioUnit_) return;
     throwIfError(aurioUnit_->stop(), "couldn't stop the AU");
     setAurioRunning(false);
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
   }
+}
+
+void ZEKAURemoteIODevice::noteFailure(const CAXException& failure) {
+  if (!firstFailure_) firstFailure_ = DeviceFailure{failure.operation(), failure.error()};
 }
 
 void ZEKAURemoteIODevice::pause() {
@@ -273,7 +286,8 @@ void ZEKAURemoteIODevice::handleRouteChange() {
     throwIfError(session.currentHardwareInputNumberChannels(channels),
                  "couldn't get hw number of input channels");
     setNumberOfInputChannels(channels);
-  } catch (const CAXException&) {
+  } catch (const CAXException& failure) {
+    noteFailure(failure);
   }
   if (appDelegate_ != nullptr) appDelegate_->audioDevicePropertiesDidChange();
   setPlayThrough(wasPlayingThrough);
@@ -291,7 +305,8 @@ void ZEKAURemoteIODevice::aurioInterruptionListener(void* inClientData, uint32_t
     try {
       throwIfError(device->backend_.session().setActive(true),
                    "Audio session couldn't be reactivated");
-    } catch (const CAXException&) {
+    } catch (const CAXException& failure) {
+      device->noteFailure(failure);
     }
     if (device->appDelegate_ != nullptr) device->appDelegate_->audioDeviceParametersDidChange();
   }

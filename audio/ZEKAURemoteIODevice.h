@@ -9,12 +9,15 @@
 #include "analysis/OutputTap.h"
 #include "audio/AudioDataSource.h"
 #include "audio/CaptureBufferList.h"
+#include "audio/DeviceFailure.h"
 #include "audio/DeviceSettings.h"
 #include "audio/ZEKIODevice.h"
 #include "audio/backend/OutputUnit.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
+
+class CAXException;
 
 // The settings the device keeps.
 inline constexpr const char* kAvailableChannelsKey = "AURemoteIODeviceAvailableChannelsKey";
@@ -34,8 +37,10 @@ inline constexpr double kDefaultPreferredSampleRate = 48000.0;
 // and hands each channel to a data destination.
 //
 // Every session and unit call is checked; a failure ends the operation it
-// happened in quietly, leaving later steps undone (the caller sees the
-// outcome: a device that is not running, a rate left as it was).
+// happened in, leaving later steps undone (the caller sees the outcome: a
+// device that is not running, a rate left as it was), and the first one is
+// kept with its step so that whoever says why there is no sound can say
+// which step failed.
 class ZEKAURemoteIODevice : public ZEKIODevice {
  public:
   // What the device runs on; each outlives the device. The notice loop is the
@@ -75,10 +80,6 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   void setChannelAvailable(bool available, uint32_t channel) override;
   void setSpectralLinesSelection(int32_t selection) override;
 
-  // Capture: sizes the capture buffers to the unit's maximum frames per slice.
-  void configureBufferList();
-  // render thread; hands each captured channel to its data destination.
-  void routeDataInBufferList() noexcept;
   // render thread; render mode's work for one block.
   void fillOutputBuffers(AudioBufferList* ioData) noexcept TONVALE_NONBLOCKING;
   // main thread; where every block the data source filled goes next, as it
@@ -86,15 +87,10 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   // taken away while the unit is stopped: the render thread may be writing.
   void setOutputTap(OutputTap* tap) noexcept { outputTap_.store(tap, std::memory_order_release); }
 
-  const CaptureBufferList* mInputBuffer() const noexcept { return mInputBuffer_.get(); }
   const CAStreamBasicDescription& deviceDataFormat() const noexcept { return deviceDataFormat_; }
   bool handleInput() const noexcept { return handleInput_; }
   void setHandleInput(bool handleInput) noexcept { handleInput_ = handleInput; }
   OutputUnit* aurioUnit() const noexcept { return aurioUnit_.get(); }
-  bool playThrough() const noexcept { return playThrough_.load(std::memory_order_relaxed) != 0; }
-  void setPlayThrough(bool on) noexcept {
-    playThrough_.store(on ? 1 : 0, std::memory_order_relaxed);
-  }
   bool aurioRunning() const noexcept { return aurioRunning_.load(std::memory_order_relaxed) != 0; }
   void setAurioRunning(bool running) noexcept {
     aurioRunning_.store(running ? 1 : 0, std::memory_order_relaxed);
@@ -104,6 +100,25 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
     isAudioSessionInterrupted_ = interrupted;
   }
   void setAppDelegate(AudioDeviceNotices* delegate) noexcept { appDelegate_ = delegate; }
+  // main thread; the first step that failed since the device was made or last
+  // started its unit, none when none has.
+  const std::optional<DeviceFailure>& firstFailure() const noexcept { return firstFailure_; }
+
+  // The capture side (RemoteIOCapturePath.cpp). No part of the app records;
+  // the device keeps this part of its contract for a caller that does.
+  // Sizes the capture buffers to the unit's maximum frames per slice.
+  void configureBufferList();
+  // render thread; hands each captured channel to its data destination.
+  void routeDataInBufferList() noexcept;
+  const CaptureBufferList* mInputBuffer() const noexcept { return mInputBuffer_.get(); }
+  // Whether the input is heard on the output; kept in the settings.
+  bool playThrough() const noexcept { return playThrough_.load(std::memory_order_relaxed) != 0; }
+  void setPlayThrough(bool on) noexcept {
+    playThrough_.store(on ? 1 : 0, std::memory_order_relaxed);
+  }
+  friend OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                                      const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
+                                      uint32_t inNumberFrames, AudioBufferList* ioData);
 
   // The session's listeners; the client data is the device. Main thread.
   static void propListener(void* inClientData, AudioSessionPropertyID inID, uint32_t inDataSize,
@@ -114,15 +129,13 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
                                        const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
                                        uint32_t inNumberFrames,
                                        AudioBufferList* ioData) TONVALE_NONBLOCKING;
-  friend OSStatus HandleRemoteIOInput(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
-                                      const AudioTimeStamp* inTimeStamp, uint32_t inBusNumber,
-                                      uint32_t inNumberFrames, AudioBufferList* ioData);
 
  private:
   explicit ZEKAURemoteIODevice(const Environment& environment);
   void initWithInputHandling(bool handleInput);
   void applyRoute(const std::optional<std::string>& route);
   void handleRouteChange();
+  void noteFailure(const CAXException& failure);
   OSStatus renderCapture(AudioUnitRenderActionFlags* ioActionFlags,
                          const AudioTimeStamp* inTimeStamp, uint32_t inNumberFrames,
                          AudioBufferList* ioData) noexcept;
@@ -143,6 +156,7 @@ class ZEKAURemoteIODevice : public ZEKIODevice {
   uint32_t bufferSizeFrames_ = 0;
   std::unique_ptr<CaptureBufferList> mInputBuffer_;
   bool isAudioSessionInterrupted_ = false;
+  std::optional<DeviceFailure> firstFailure_;
 };
 
 // The render entry of render mode: clears both buffers and lets the first data

@@ -25,6 +25,12 @@ class CommandLineDevice : public AudioDeviceNotices {
   CommandLineDevice& operator=(const CommandLineDevice&) = delete;
 
   ZEKAURemoteIODevice& device() noexcept { return *device_; }
+  // Why there is no sound, for the command to say: the device's first failed
+  // step ("couldn't set the output device: …") with `backendProblem`, what the
+  // backend says of it; `backendProblem` alone when no step failed.
+  std::string problem(const std::string& backendProblem) const {
+    return outputProblem(device_->firstFailure(), backendProblem);
+  }
   // Runs the notices that arrived; true when the output changed since the
   // last call.
   bool runNotices();

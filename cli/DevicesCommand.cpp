@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backend/JackBackend.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "audio/backend/PulseBackend.h"
 #include "cli/UsageError.h"
@@ -39,6 +40,13 @@ int runDevices() {
       std::printf("  %5s  %-28s %-40s %8d %9.0f Hz\n", "", sink.hostApi.c_str(),
                   ("pulse:" + sink.name).c_str(), sink.channels, sink.defaultSampleRate);
     }
+  }
+  // Only where a JACK server runs: the ports play's --jack-connect takes.
+  std::string noServer;
+  const std::vector<std::string> ports = jackPlaybackPorts(noServer);
+  if (!ports.empty()) {
+    std::printf("\nJACK ports that take audio (play --jack-connect):\n");
+    for (const std::string& port : ports) std::printf("  %s\n", port.c_str());
   }
   return 0;
 }

@@ -4,21 +4,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "audio/OutputRetrySchedule.h"
 #include "audio/backend/FilteredStderr.h"
-#include "audio/backend/LiveOutputBackend.h"
+#include "audio/backend/LiveBackend.h"
 #include "base/RealtimeSafety.h"
 #include "base/SaturatingConversion.h"
 #include "cli/ChannelsOption.h"
 #include "cli/CommandLineDevice.h"
+#include "cli/JackOptions.h"
 #include "cli/Messages.h"
 #include "cli/PlayControl.h"
 #include "cli/PlayMeter.h"
+#include "cli/PlayOutput.h"
 #include "cli/StopRequest.h"
 #include "cli/UsageError.h"
 #include "cli/ValueParsing.h"
@@ -74,23 +75,6 @@ std::string describeRouting(const OutputInUse& output) {
   return ", channel 1 " + place(routing.channel1) + ", channel 2 " + place(routing.channel2);
 }
 
-// The output `choice` names, by index or by name, as the session's preferred
-// device; throws RuntimeFailure when there is none.
-std::string outputNamed(LiveOutputBackend& backend, const std::string& choice) {
-  std::vector<OutputDeviceInfo> devices;
-  std::string problem;
-  if (!backend.listOutputDevices(devices, problem)) throw RuntimeFailure(problem);
-  const bool isIndex =
-      !choice.empty() && choice.find_first_not_of("0123456789") == std::string::npos;
-  for (const OutputDeviceInfo& device : devices) {
-    if (isIndex ? std::to_string(device.index) == choice : device.name == choice) {
-      return device.name;
-    }
-  }
-  throw RuntimeFailure("--device: there is no audio output '" + echoed(choice) +
-                       "'; tonvale devices lists them");
-}
-
 std::string describe(const OutputInUse& output) {
   char text[512];
   std::snprintf(text, sizeof text, "%s (%s) at %.0f Hz, %u frames per buffer, latency %.0f ms%s",
@@ -100,7 +84,7 @@ std::string describe(const OutputInUse& output) {
   return text;
 }
 
-void reportCounters(const LiveOutputBackend& backend) {
+void reportCounters(const LiveBackend& backend) {
   if (backend.underflows() > 0) {
     std::fprintf(stderr, "tonvale: %s (the output ran dry)\n",
                  countOf(static_cast<int64_t>(backend.underflows()), "buffer underflow").c_str());
@@ -117,18 +101,17 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
   CLI::App* play = app.add_subcommand("play", "Play the signals on the audio output");
   play->add_option("--device", options.device,
                    "Output device by index or name (tonvale devices lists them; default: the "
-                   "system default); pulse:SINK plays on the PulseAudio server's sink of that "
-                   "name directly, pulse: on its default sink")
+                   "system default)")
       ->type_name("DEVICE");
   addParsedOption(
       *play, "--buffer", options.framesPerBuffer,
       [](const std::string& name, const std::string& text) {
         return static_cast<uint32_t>(parseInteger(name, text, 16, 16384));
       },
-      "FRAMES", "Frames per buffer, 16 to 16384 (default 1024)");
+      "FRAMES", "Frames per buffer, 16 to 16384 (default 1024; on JACK the server's period)");
   addParsedOption(*play, "--rate", options.sampleRate, parseSampleRate, "HZ",
                   "Sample rate in Hz asked of the output, as 48000 or 44.1k; one it cannot run at "
-                  "gives its own (default 48000)");
+                  "gives its own, as a JACK server does (default 48000)");
   addParsedOption(
       *play, "--seconds", options.seconds,
       [](const std::string& name, const std::string& text) {
@@ -138,6 +121,7 @@ CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
       "SECONDS",
       "Play this long (rounded to the nearest frame), then return once it has been heard");
   addChannelsOption(*play, options.channels);
+  addJackOptions(*play, options.jack);
   addQuietOption(*play, options.quiet);
   addControlOption(*play, options.control);
   addMeterOption(*play, options.meter);
@@ -154,12 +138,9 @@ int runPlay(const PlayOptions& options, const CLI::App& command) {
   // PortAudio's stream threads print their own failures too (a server that
   // goes away); what the user needs to know, play says.
   const StderrFilter quietPortAudio(isPortAudioChatter);
-  std::string named = options.device;
-  const std::unique_ptr<LiveOutputBackend> live =
-      makeLiveOutputBackend(options.framesPerBuffer, named);
-  LiveOutputBackend& backend = *live;
-  backend.setChannelRouting(options.channels);
-  const std::string chosen = named.empty() ? std::string() : outputNamed(backend, named);
+  const PlayOutput playOutput = choosePlayOutput(options);
+  LiveBackend& backend = *playOutput.backend;
+  const std::string& chosen = playOutput.device;
   // What the callbacks render from is made before the device and so outlives
   // it: however play ends, the stream is closed before the signals go.
   std::optional<SignalRig> rig;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/backend/ChannelRouting.h"
+#include "cli/JackOptions.h"
 #include "cli/SignalRig.h"
 
 namespace tonvale::cli {
@@ -15,6 +16,7 @@ struct PlayOptions {
   int sampleRate = 48000;        // asked of the output
   double seconds = -1.0;         // -1: until stopped
   ChannelRouting channels;       // the output channels that play channel 1 and 2
+  JackOptions jack;              // --jack-name, --jack-connect: play on JACK
   bool quiet = false;
   bool control = false;  // commands on standard input while it plays
   bool meter = false;    // --meter: the level line on a terminal

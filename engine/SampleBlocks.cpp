@@ -3,13 +3,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/SampleConversion.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace tonvale {
 namespace {
@@ -74,143 +72,158 @@ inline double rangeLimit(double scale) noexcept {
   return 2147483647.0 / magnitude * (1.0 - 0x1p-50);
 }
 
-inline bool inRange(const double* values, int32_t frames, double limit) noexcept {
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128d bound = _mm_set1_pd(limit);
-  __m128d outside = _mm_setzero_pd();
-  int32_t i = 0;
-  for (; i + 2 <= frames; i += 2) {
-    const __m128d value = _mm_and_pd(_mm_loadu_pd(values + i), magnitude);
-    outside = _mm_or_pd(outside, _mm_cmpnlt_pd(value, bound));  // NaN is not below
-  }
-  if (_mm_movemask_pd(outside) != 0) return false;
-  return i == frames || std::fabs(values[i]) < limit;
+// The vector code is written once, in the compiler's vector extensions, and
+// compiled for each path with its width: four frames a step on the baseline,
+// eight with AVX2. Every lane does what the one-by-one way does; the helpers
+// take their vectors by reference, which keeps the wider ones out of the
+// baseline's calling convention.
+struct BaselineLanes {
+  using Doubles = double __attribute__((vector_size(16)));
+  using HalfSamples = int32_t __attribute__((vector_size(8)));
+  using Samples = int32_t __attribute__((vector_size(16)));
+  using Words = uint32_t __attribute__((vector_size(16)));
+};
+struct Avx2Lanes {
+  using Doubles = double __attribute__((vector_size(32)));
+  using HalfSamples = int32_t __attribute__((vector_size(16)));
+  using Samples = int32_t __attribute__((vector_size(32)));
+  using Words = uint32_t __attribute__((vector_size(32)));
+};
+// Frames a step: one register of samples, from two registers of doubles.
+template <typename L>
+inline constexpr int32_t kLanes = static_cast<int32_t>(sizeof(typename L::Samples) /
+                                                       sizeof(int32_t));
+template <typename L>
+inline constexpr int32_t kDoubleLanes = kLanes<L> / 2;
+
+template <typename Vector>
+[[gnu::always_inline]] inline void load(Vector& to, const void* from) noexcept {
+  std::memcpy(&to, from, sizeof to);
 }
 
-[[gnu::target("avx2")]] inline bool inRangeAvx2(const double* values, int32_t frames,
-                                                double limit) noexcept {
-  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m256d bound = _mm256_set1_pd(limit);
-  __m256d outside = _mm256_setzero_pd();
+template <typename Vector>
+[[gnu::always_inline]] inline void store(void* to, const Vector& from) noexcept {
+  std::memcpy(to, &from, sizeof from);
+}
+
+// Whether every value's magnitude is below `limit`, which no NaN's is.
+template <typename L>
+[[gnu::always_inline]] inline bool inRange(const double* values, int32_t frames,
+                                           double limit) noexcept {
+  using Doubles = typename L::Doubles;
+  using Masks = decltype(Doubles{} < 0.0);  // a lane of all ones where true
+  Masks inside = ~Masks{};
   int32_t i = 0;
-  for (; i + 4 <= frames; i += 4) {
-    const __m256d value = _mm256_and_pd(_mm256_loadu_pd(values + i), magnitude);
-    outside = _mm256_or_pd(outside, _mm256_cmp_pd(value, bound, _CMP_NLT_UQ));
+  for (; i + kDoubleLanes<L> <= frames; i += kDoubleLanes<L>) {
+    Masks bits;
+    load(bits, values + i);
+    const auto magnitude = reinterpret_cast<Doubles>(bits & INT64_MAX);
+    inside &= magnitude < limit;
   }
-  if (_mm256_movemask_pd(outside) != 0) return false;
+  for (int32_t lane = 0; lane < kDoubleLanes<L>; ++lane) {
+    if (inside[lane] == 0) return false;
+  }
   for (; i < frames; ++i) {
     if (!(std::fabs(values[i]) < limit)) return false;
   }
   return true;
 }
 
-template <bool kAvx2>
-inline bool sourceInRange(const Source& source, int32_t frames) noexcept {
-  const auto check = [frames](const double* values, double limit) {
-    if constexpr (kAvx2) {
-      return inRangeAvx2(values, frames, limit);
-    } else {
-      return inRange(values, frames, limit);
-    }
-  };
+template <typename L>
+[[gnu::always_inline]] inline bool sourceInRange(const Source& source, int32_t frames) noexcept {
   const double limit1 = rangeLimit(source.gain1 * kSampleOne);
   const double limit2 = rangeLimit(source.gain2 * kSampleOne);
   if (source.values1 == source.values2) {
-    return check(source.values1, limit1 < limit2 ? limit1 : limit2);
+    return inRange<L>(source.values1, frames, limit1 < limit2 ? limit1 : limit2);
   }
-  return check(source.values1, limit1) && check(source.values2, limit2);
+  return inRange<L>(source.values1, frames, limit1) && inRange<L>(source.values2, frames, limit2);
 }
 
-// Four doubles, known to scale within range, to four int32.
-inline __m128i convertFour(const double* values, __m128d scale) noexcept {
-  const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_loadu_pd(values), scale));
-  const __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_loadu_pd(values + 2), scale));
-  return _mm_unpacklo_epi64(low, high);
+// kLanes values, known to scale within range, to samples: two registers of
+// doubles, truncated, side by side.
+template <typename L, std::size_t... kLane>
+[[gnu::always_inline]] inline void convert(typename L::Samples& samples, const double* values,
+                                           double scale,
+                                           std::index_sequence<kLane...> /*lanes*/) noexcept {
+  typename L::Doubles low;
+  typename L::Doubles high;
+  load(low, values);
+  load(high, values + kDoubleLanes<L>);
+  const typename L::Doubles scaledLow = low * scale;
+  const typename L::Doubles scaledHigh = high * scale;
+  const auto truncatedLow = __builtin_convertvector(scaledLow, typename L::HalfSamples);
+  const auto truncatedHigh = __builtin_convertvector(scaledHigh, typename L::HalfSamples);
+  samples = __builtin_shufflevector(truncatedLow, truncatedHigh, kLane...);
 }
 
-inline __m128i addSaturating(__m128i sample, __m128i addend) noexcept {
-  const __m128i wrapped = _mm_add_epi32(sample, addend);
-  const __m128i overflow = _mm_srai_epi32(
-      _mm_and_si128(_mm_xor_si128(sample, wrapped), _mm_xor_si128(addend, wrapped)), 31);
-  const __m128i end = _mm_xor_si128(_mm_srai_epi32(addend, 31), _mm_set1_epi32(2147483647));
-  return _mm_xor_si128(wrapped, _mm_and_si128(_mm_xor_si128(wrapped, end), overflow));
+template <typename L>
+[[gnu::always_inline]] inline void addSaturating(int32_t* samples,
+                                                 const typename L::Samples& addend) noexcept {
+  using Samples = typename L::Samples;
+  Samples sample;
+  load(sample, samples);
+  const auto wrapped = reinterpret_cast<Samples>(reinterpret_cast<typename L::Words>(sample) +
+                                                 reinterpret_cast<typename L::Words>(addend));
+  const Samples overflow = ((sample ^ wrapped) & (addend ^ wrapped)) >> 31;
+  const Samples end = (addend >> 31) ^ 2147483647;
+  store(samples, wrapped ^ ((wrapped ^ end) & overflow));
 }
 
-inline void addFour(int32_t* samples, __m128i addend) noexcept {
-  auto* at = reinterpret_cast<__m128i*>(samples);
-  _mm_storeu_si128(at, addSaturating(_mm_loadu_si128(at), addend));
+// The first (kHigh false) or second half of the frames of two channels'
+// samples, interleaved: 1 2 1 2.
+template <typename L, bool kHigh, std::size_t... kLane>
+[[gnu::always_inline]] inline void interleave(typename L::Samples& pairs,
+                                              const typename L::Samples& samples1,
+                                              const typename L::Samples& samples2,
+                                              std::index_sequence<kLane...> /*lanes*/) noexcept {
+  constexpr std::size_t kFirst = kHigh ? kLanes<L> / 2 : 0;
+  pairs = __builtin_shufflevector(
+      samples1, samples2,
+      (kLane % 2 == 0 ? kFirst + kLane / 2 : kLanes<L> + kFirst + kLane / 2)...);
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void addLanes(const Source& source, int32_t* channel1,
+                                            int32_t* channel2, int32_t frames,
+                                            uint32_t stride) noexcept {
+  const Layout layout = layoutOf(channel1, channel2, frames, stride);
+  if (layout == Layout::kOther || !sourceInRange<L>(source, frames)) {
+    return addPlain(source, channel1, channel2, 0, frames, stride);
+  }
+  const bool pairs = layout == Layout::kPairs;
+  const double scale1 = source.gain1 * kSampleOne;
+  const double scale2 = source.gain2 * kSampleOne;
+  constexpr auto kEachLane = std::make_index_sequence<kLanes<L>>{};
+  int32_t i = 0;
+  for (; i + kLanes<L> <= frames; i += kLanes<L>) {
+    typename L::Samples samples1;
+    typename L::Samples samples2;
+    convert<L>(samples1, source.values1 + i, scale1, kEachLane);
+    convert<L>(samples2, source.values2 + i, scale2, kEachLane);
+    if (pairs) {
+      int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
+      typename L::Samples interleaved;
+      interleave<L, false>(interleaved, samples1, samples2, kEachLane);
+      addSaturating<L>(frame, interleaved);
+      interleave<L, true>(interleaved, samples1, samples2, kEachLane);
+      addSaturating<L>(frame + kLanes<L>, interleaved);
+    } else {
+      addSaturating<L>(channel1 + i, samples1);
+      addSaturating<L>(channel2 + i, samples2);
+    }
+  }
+  addPlain(source, channel1, channel2, i, frames, stride);
 }
 
 void addBaseline(const Source& source, int32_t* channel1, int32_t* channel2, int32_t frames,
                  uint32_t stride) noexcept {
-  const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther || !sourceInRange<false>(source, frames)) {
-    return addPlain(source, channel1, channel2, 0, frames, stride);
-  }
-  const bool pairs = layout == Layout::kPairs;
-  const __m128d scale1 = _mm_set1_pd(source.gain1 * kSampleOne);
-  const __m128d scale2 = _mm_set1_pd(source.gain2 * kSampleOne);
-  int32_t i = 0;
-  for (; i + 4 <= frames; i += 4) {
-    const __m128i samples1 = convertFour(source.values1 + i, scale1);
-    const __m128i samples2 = convertFour(source.values2 + i, scale2);
-    if (pairs) {
-      int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
-      addFour(frame, _mm_unpacklo_epi32(samples1, samples2));
-      addFour(frame + 4, _mm_unpackhi_epi32(samples1, samples2));
-    } else {
-      addFour(channel1 + i, samples1);
-      addFour(channel2 + i, samples2);
-    }
-  }
-  addPlain(source, channel1, channel2, i, frames, stride);
+  addLanes<BaselineLanes>(source, channel1, channel2, frames, stride);
 }
 
-[[gnu::target("avx2")]] inline __m256i convertEightAvx2(const double* values,
-                                                        __m256d scale) noexcept {
-  const __m128i low = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(values), scale));
-  const __m128i high = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_loadu_pd(values + 4), scale));
-  return _mm256_set_m128i(high, low);
-}
-
-[[gnu::target("avx2")]] inline void addEightAvx2(int32_t* samples, __m256i addend) noexcept {
-  auto* at = reinterpret_cast<__m256i*>(samples);
-  const __m256i sample = _mm256_loadu_si256(at);
-  const __m256i wrapped = _mm256_add_epi32(sample, addend);
-  const __m256i overflow = _mm256_srai_epi32(
-      _mm256_and_si256(_mm256_xor_si256(sample, wrapped), _mm256_xor_si256(addend, wrapped)), 31);
-  const __m256i end =
-      _mm256_xor_si256(_mm256_srai_epi32(addend, 31), _mm256_set1_epi32(2147483647));
-  _mm256_storeu_si256(
-      at, _mm256_xor_si256(wrapped, _mm256_and_si256(_mm256_xor_si256(wrapped, end), overflow)));
-}
-
+// AVX2 without FMA: the products round as on the baseline.
 [[gnu::target("avx2")]] void addAvx2(const Source& source, int32_t* channel1, int32_t* channel2,
                                      int32_t frames, uint32_t stride) noexcept {
-  const Layout layout = layoutOf(channel1, channel2, frames, stride);
-  if (layout == Layout::kOther || !sourceInRange<true>(source, frames)) {
-    return addPlain(source, channel1, channel2, 0, frames, stride);
-  }
-  const bool pairs = layout == Layout::kPairs;
-  const __m256d scale1 = _mm256_set1_pd(source.gain1 * kSampleOne);
-  const __m256d scale2 = _mm256_set1_pd(source.gain2 * kSampleOne);
-  int32_t i = 0;
-  for (; i + 8 <= frames; i += 8) {
-    const __m256i samples1 = convertEightAvx2(source.values1 + i, scale1);
-    const __m256i samples2 = convertEightAvx2(source.values2 + i, scale2);
-    if (pairs) {
-      // Frame order across the two 128-bit halves: 0-3, then 4-7.
-      const __m256i low = _mm256_unpacklo_epi32(samples1, samples2);
-      const __m256i high = _mm256_unpackhi_epi32(samples1, samples2);
-      int32_t* frame = channel1 + 2 * static_cast<std::size_t>(i);
-      addEightAvx2(frame, _mm256_permute2x128_si256(low, high, 0x20));
-      addEightAvx2(frame + 8, _mm256_permute2x128_si256(low, high, 0x31));
-    } else {
-      addEightAvx2(channel1 + i, samples1);
-      addEightAvx2(channel2 + i, samples2);
-    }
-  }
-  addPlain(source, channel1, channel2, i, frames, stride);
+  addLanes<Avx2Lanes>(source, channel1, channel2, frames, stride);
 }
 
 #else

@@ -23,6 +23,30 @@ constexpr NoiseKeys kRandomKeys{"NoiseFilterKey", "NoiseAmplitudeKey", "NoisePan
 constexpr NoiseKeys kMLSKeys{"NoiseFilterMLSKey", "NoiseAmplitudeMLSKey", "NoisePanMLSKey"};
 constexpr NoiseKeys kPsRandKeys{"NoiseFilterPsRndKey", "NoiseAmplitudePsRndKey",
                                 "NoisePanPsRndKey"};
+
+// What each noise's filter, level and pan are in the generator and the
+// settings, in the order of Noise: random, MLS, pseudo-random.
+struct NoiseFields {
+  NoiseKeys keys;
+  int32_t (ZEBNoiseSignal::*filter)() const noexcept;
+  void (ZEBNoiseSignal::*setFilter)(int32_t) noexcept;
+  double (ZEBNoiseSignal::*level)() const noexcept;
+  void (ZEBNoiseSignal::*setLevel)(double) noexcept;
+  double (ZEBNoiseSignal::*pan)() const noexcept;
+  void (ZEBNoiseSignal::*setPan)(double) noexcept;
+};
+const NoiseFields kNoiseFields[] = {
+    {kRandomKeys, &ZEBNoiseSignal::filterType, &ZEBNoiseSignal::setFilterType,
+     &ZEBNoiseSignal::signalAmplitude, &ZEBNoiseSignal::setSignalAmplitude,
+     &ZEBNoiseSignal::panValue, &ZEBNoiseSignal::setPanValue},
+    {kMLSKeys, &ZEBNoiseSignal::filterTypeMLS, &ZEBNoiseSignal::setFilterTypeMLS,
+     &ZEBNoiseSignal::signalAmplitudeMLS, &ZEBNoiseSignal::setSignalAmplitudeMLS,
+     &ZEBNoiseSignal::panValueMLS, &ZEBNoiseSignal::setPanValueMLS},
+    {kPsRandKeys, &ZEBNoiseSignal::filterTypePsRand, &ZEBNoiseSignal::setFilterTypePsRand,
+     &ZEBNoiseSignal::signalAmplitudePsRand, &ZEBNoiseSignal::setSignalAmplitudePsRand,
+     &ZEBNoiseSignal::panValuePsRand, &ZEBNoiseSignal::setPanValuePsRand},
+};
+
 constexpr const char* kSequenceLengthMLSKey = "NoiseSequenceLengthMLSKey";
 constexpr const char* kSequenceLengthPsRandKey = "NoiseSequenceLengthPsRndKey";
 
@@ -299,59 +323,24 @@ void ZEKchNoiseGenViewController::segmentAction(SegmentedControl* sender) {
     refreshUI();
   } else if (sender == filterTypeSegControl_) {
     ZEBNoiseSignal& g = *zebNoiseSignal_;
-    const int32_t filter = sender->selectedSegmentIndex();
-    switch (selectedNoise()) {
-      case Noise::mls:
-        g.setFilterTypeMLS(filter);
-        userDefaults().setInteger(g.filterTypeMLS(), kMLSKeys.filter);
-        break;
-      case Noise::psRand:
-        g.setFilterTypePsRand(filter);
-        userDefaults().setInteger(g.filterTypePsRand(), kPsRandKeys.filter);
-        break;
-      case Noise::random:
-        g.setFilterType(filter);
-        userDefaults().setInteger(g.filterType(), kRandomKeys.filter);
-        break;
-    }
+    const NoiseFields& fields = kNoiseFields[static_cast<int>(selectedNoise())];
+    (g.*fields.setFilter)(sender->selectedSegmentIndex());
+    userDefaults().setInteger((g.*fields.filter)(), fields.keys.filter);
   }
 }
 
 void ZEKchNoiseGenViewController::applyLevel(Noise noise, double amplitude) {
   ZEBNoiseSignal& g = *zebNoiseSignal_;
-  switch (noise) {
-    case Noise::mls:
-      g.setSignalAmplitudeMLS(amplitude);
-      userDefaults().setFloat(static_cast<float>(g.signalAmplitudeMLS()), kMLSKeys.amplitude);
-      break;
-    case Noise::psRand:
-      g.setSignalAmplitudePsRand(amplitude);
-      userDefaults().setFloat(static_cast<float>(g.signalAmplitudePsRand()), kPsRandKeys.amplitude);
-      break;
-    case Noise::random:
-      g.setSignalAmplitude(amplitude);
-      userDefaults().setFloat(static_cast<float>(g.signalAmplitude()), kRandomKeys.amplitude);
-      break;
-  }
+  const NoiseFields& fields = kNoiseFields[static_cast<int>(noise)];
+  (g.*fields.setLevel)(amplitude);
+  userDefaults().setFloat(static_cast<float>((g.*fields.level)()), fields.keys.amplitude);
 }
 
 void ZEKchNoiseGenViewController::applyPan(Noise noise, double percent) {
   ZEBNoiseSignal& g = *zebNoiseSignal_;
-  const double panValue = percent / 100.0;
-  switch (noise) {
-    case Noise::mls:
-      g.setPanValueMLS(panValue);
-      userDefaults().setFloat(static_cast<float>(g.panValueMLS()), kMLSKeys.pan);
-      break;
-    case Noise::psRand:
-      g.setPanValuePsRand(panValue);
-      userDefaults().setFloat(static_cast<float>(g.panValuePsRand()), kPsRandKeys.pan);
-      break;
-    case Noise::random:
-      g.setPanValue(panValue);
-      userDefaults().setFloat(static_cast<float>(g.panValue()), kRandomKeys.pan);
-      break;
-  }
+  const NoiseFields& fields = kNoiseFields[static_cast<int>(noise)];
+  (g.*fields.setPan)(percent / 100.0);
+  userDefaults().setFloat(static_cast<float>((g.*fields.pan)()), fields.keys.pan);
 }
 
 void ZEKchNoiseGenViewController::textFieldAction(TextField* sender) {

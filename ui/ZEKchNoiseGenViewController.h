@@ -75,6 +75,7 @@ class ZEKchNoiseGenViewController final : public ZEKchGenViewController, public 
   void pickerViewDidSelectRow(PickerView* pickerView, int32_t row, int32_t component) override;
 
  private:
+  // The order of the table of each noise's fields in the .cpp.
   enum class Noise { random, mls, psRand };
   Noise selectedNoise() const;
   void applyStoredSettings();

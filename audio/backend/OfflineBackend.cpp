@@ -4,22 +4,12 @@
 #include <cmath>
 
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
+#include "audio/backend/PlaybackSession.h"
 
 namespace tonvale {
 
-class OfflineBackend::Session : public AudioSession {
+class OfflineBackend::Session : public PlaybackSession {
  public:
-  OSStatus initialize(NoticeLoop& /*loop*/, InterruptionListener /*listener*/,
-                      void* /*clientData*/) override {
-    if (initialized_) return kAudioSessionAlreadyInitialized;
-    initialized_ = true;
-    return kNoErr;
-  }
-  OSStatus setActive(bool active) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    active_ = active;
-    return kNoErr;
-  }
   OSStatus setCategory(uint32_t /*category*/) override { return checkInitialized(); }
   OSStatus addPropertyListener(AudioSessionPropertyID /*property*/, PropertyListener /*listener*/,
                                void* /*clientData*/) override {
@@ -29,37 +19,17 @@ class OfflineBackend::Session : public AudioSession {
   OSStatus setPreferredOutputDevice(const std::string& /*name*/) override {
     return checkInitialized();
   }
-  OSStatus setPreferredHardwareSampleRate(double rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
-    rate_ = rate;
-    return kNoErr;
-  }
   OSStatus currentHardwareSampleRate(double& rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    rate = rate_;
-    return kNoErr;
-  }
-  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    channels = 0;
+    // Offline, any rate is the output's.
+    if (!initialized()) return kAudioSessionNotInitialized;
+    rate = preferredRate();
     return kNoErr;
   }
   OSStatus audioRoute(std::optional<std::string>& route) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     route = kRouteName;
     return kNoErr;
   }
-
-  bool initialized() const noexcept { return initialized_; }
-  bool active() const noexcept { return active_; }
-  double rate() const noexcept { return rate_; }
-
- private:
-  OSStatus checkInitialized() const { return initialized_ ? kNoErr : kAudioSessionNotInitialized; }
-  bool initialized_ = false;
-  bool active_ = false;
-  double rate_ = 48000.0;
 };
 
 class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
@@ -68,14 +38,13 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
   ~OfflineOutputUnit() override {
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
-  OfflineOutputUnit(const OfflineOutputUnit&) = delete;
-  OfflineOutputUnit& operator=(const OfflineOutputUnit&) = delete;
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
-    format = canonicalOutputFormat(backend_.session_->rate());
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
+    format = canonicalOutputFormat(backend_.session_->preferredRate());
     return kNoErr;
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
@@ -119,7 +88,7 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
     AudioUnitRenderActionFlags flags = 0;
     AudioTimeStamp timeStamp;
     timeStamp.sampleTime = static_cast<double>(framesRendered_);
-    timeStamp.hostTime = timeStamp.sampleTime / backend_.session_->rate();
+    timeStamp.hostTime = timeStamp.sampleTime / backend_.session_->preferredRate();
     const OSStatus status =
         callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list);
     if (status != kNoErr) return status;

@@ -25,8 +25,9 @@ class PlaybackOnlyOutputUnit : public OutputUnit {
   }
   OSStatus setRenderCallback(AudioUnitScope scope, uint32_t element,
                              const AURenderCallbackStruct& callback) final {
-    if (disposed_) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
     callback_ = callback;
     return kNoErr;
   }
@@ -49,6 +50,12 @@ class PlaybackOnlyOutputUnit : public OutputUnit {
   // The stream the unit plays, as a client addresses it.
   static constexpr bool isPlayedStream(AudioUnitScope scope, uint32_t element) noexcept {
     return scope == AudioUnitScope::input && element == 0;
+  }
+  // What a call about the played stream answers before its own work: a unit
+  // disposed of and any other stream are refused.
+  OSStatus checkPlayedStream(AudioUnitScope scope, uint32_t element) const noexcept {
+    if (disposed_) return kAudioUnitDisposed;
+    return isPlayedStream(scope, element) ? kNoErr : kAudioUnitInvalidProperty;
   }
   bool disposed() const noexcept TONVALE_NONBLOCKING { return disposed_; }
   // render thread too; set on the main thread before the unit starts.

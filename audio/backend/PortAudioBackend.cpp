@@ -18,6 +18,7 @@
 #include "audio/backend/FilteredStderr.h"
 #include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
+#include "audio/backend/PlaybackSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -92,7 +93,7 @@ PaSampleFormat paFormat(DeviceFormat format) {
 }  // namespace
 
 // The session: which output, at which rate.
-class PortAudioSession : public AudioSession {
+class PortAudioSession : public PlaybackSession {
  public:
   struct Resolution {
     PaDeviceIndex device = paNoDevice;
@@ -108,26 +109,8 @@ class PortAudioSession : public AudioSession {
 
   explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
 
-  OSStatus initialize(NoticeLoop& loop, InterruptionListener /*listener*/,
-                      void* /*clientData*/) override {
-    // The sound system has no interruptions; only route changes are noticed.
-    if (initialized_) return kAudioSessionAlreadyInitialized;
-    std::string problem;
-    if (!backend_.ensureInitialized(problem)) {
-      backend_.setProblem(problem);
-      return kAudioSessionNoOutputDevice;
-    }
-    loop_ = &loop;
-    initialized_ = true;
-    return kNoErr;
-  }
-  OSStatus setActive(bool active) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    active_ = active;
-    return kNoErr;
-  }
   OSStatus setCategory(uint32_t category) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     return category == kAudioSessionCategory_LiveAudio ||
                    category == kAudioSessionCategory_PlayAndRecord
                ? kNoErr
@@ -135,21 +118,15 @@ class PortAudioSession : public AudioSession {
   }
   OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
                                void* clientData) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
     routeListener_ = listener;
     routeClientData_ = clientData;
     return kNoErr;
   }
   OSStatus setPreferredOutputDevice(const std::string& name) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     preferredDevice_ = name;
-    return kNoErr;
-  }
-  OSStatus setPreferredHardwareSampleRate(double rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
-    preferredRate_ = rate;
     return kNoErr;
   }
   OSStatus currentHardwareSampleRate(double& rate) override {
@@ -164,11 +141,6 @@ class PortAudioSession : public AudioSession {
     if (status == kNoErr) rate = resolution.rate;
     return status;
   }
-  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    channels = 0;  // the stream plays; nothing is captured
-    return kNoErr;
-  }
   OSStatus audioRoute(std::optional<std::string>& route) override {
     Resolution resolution;
     const OSStatus status = resolve(resolution);
@@ -176,14 +148,11 @@ class PortAudioSession : public AudioSession {
     return status;
   }
 
-  bool initialized() const noexcept { return initialized_; }
-  bool active() const noexcept { return active_; }
-
   // The output to open now: the preferred device when it is there, else the
   // default; the preferred rate when the device takes it in one of the sample
   // formats we convert to, else its own rate.
   OSStatus resolve(Resolution& resolution) {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     if (!backend_.initialized_) {
       backend_.setProblem("the sound system could not be reached");
       return kAudioSessionNoOutputDevice;
@@ -219,7 +188,7 @@ class PortAudioSession : public AudioSession {
     const std::vector<int> counts =
         streamChannelCounts(resolution.routing, info->maxOutputChannels);
     PaError lastError = paInvalidSampleRate;
-    for (const double rate : {preferredRate_, info->defaultSampleRate}) {
+    for (const double rate : {preferredRate(), info->defaultSampleRate}) {
       for (const int channels : counts) {
         for (const DeviceFormat format :
              {DeviceFormat::float32, DeviceFormat::int32, DeviceFormat::int16}) {
@@ -262,14 +231,22 @@ class PortAudioSession : public AudioSession {
   }
 
  private:
+  // Only route changes are noticed, on `loop`.
+  OSStatus open(NoticeLoop& loop) override {
+    std::string problem;
+    if (!backend_.ensureInitialized(problem)) {
+      backend_.setProblem(problem);
+      return kAudioSessionNoOutputDevice;
+    }
+    loop_ = &loop;
+    return kNoErr;
+  }
+
   PortAudioBackend& backend_;
-  bool initialized_ = false;
-  bool active_ = false;
   NoticeLoop* loop_ = nullptr;
   PropertyListener routeListener_ = nullptr;
   void* routeClientData_ = nullptr;
   std::string preferredDevice_;
-  double preferredRate_ = 48000.0;
 };
 
 // The unit: one PortAudio stream.
@@ -281,13 +258,12 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     if (!disposed()) dispose();
     if (backend_.currentUnit_ == this) backend_.currentUnit_ = nullptr;
   }
-  PortAudioOutputUnit(const PortAudioOutputUnit&) = delete;
-  PortAudioOutputUnit& operator=(const PortAudioOutputUnit&) = delete;
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
     double rate = 0.0;
     const OSStatus status = session_.currentHardwareSampleRate(rate);
     if (status != kNoErr) return status;

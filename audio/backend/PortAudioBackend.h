@@ -9,9 +9,19 @@
 #include <vector>
 
 #include "audio/backend/ChannelRouting.h"
-#include "audio/backend/LiveOutputBackend.h"
+#include "audio/backend/LiveBackend.h"
 
 namespace tonvale {
+
+// One output the sound system offers.
+struct OutputDeviceInfo {
+  int index = -1;
+  std::string hostApi;  // "ALSA", "JACK Audio Connection Kit", ...
+  std::string name;
+  int channels = 0;
+  double defaultSampleRate = 0.0;
+  bool isDefault = false;
+};
 
 class PortAudioSession;
 class PortAudioOutputUnit;
@@ -33,8 +43,10 @@ class PortAudioOutputUnit;
 // terminal.
 //
 // Main thread only, except the counters. The backend outlives its units.
-class PortAudioBackend final : public LiveOutputBackend {
+class PortAudioBackend : public LiveBackend {
  public:
+  static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
+
   explicit PortAudioBackend(uint32_t framesPerBuffer = kDefaultFramesPerBuffer);
   ~PortAudioBackend() override;
   PortAudioBackend(const PortAudioBackend&) = delete;
@@ -48,16 +60,15 @@ class PortAudioBackend final : public LiveOutputBackend {
 
   // The outputs there are now; false with `problem` set when the sound system
   // cannot be reached.
-  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) override;
+  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
   // Which of `rates` the output of that name (empty: the default) takes, as a
   // unit would open it. A rate refused for another reason than the rate (the
   // device busy, the sound system away) counts as taken: only opening tells.
-  std::vector<bool> supportedSampleRates(const std::string& name,
-                                         const std::vector<double>& rates) override;
+  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
   // The frames per buffer of the units opened from now on; the unit open
   // keeps its own until the device makes a new one (a route change).
-  void setFramesPerBuffer(uint32_t framesPerBuffer) override;
-  uint32_t framesPerBuffer() const noexcept override { return framesPerBuffer_; }
+  void setFramesPerBuffer(uint32_t framesPerBuffer);
+  uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
   // The output channels that carry the device's two channels in the units
   // opened from now on; the unit open keeps its own until the device makes a
   // new one (a route change).
@@ -88,7 +99,7 @@ class PortAudioBackend final : public LiveOutputBackend {
   // Whether the stream is kept while the sound server takes no samples (a
   // suspended output); how many such pauses began since the backend was made.
   bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
-  uint64_t pauses() const noexcept override { return pauses_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
   uint64_t abandonedStreams() const noexcept override {
     return abandonedStreams_.load(std::memory_order_relaxed);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/backend/LiveOutputBackend.h"
+#include "audio/backend/LiveBackend.h"
+#include "audio/backend/PortAudioBackend.h"  // OutputDeviceInfo
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -34,8 +35,10 @@ class PulseOutputUnit;
 // afresh. A suspended sink keeps the stream and counts as paused.
 //
 // Main thread only, except the counters. The backend outlives its units.
-class PulseBackend final : public LiveOutputBackend {
+class PulseBackend final : public LiveBackend {
  public:
+  static constexpr uint32_t kDefaultFramesPerBuffer = 1024;
+
   explicit PulseBackend(uint32_t framesPerBuffer = kDefaultFramesPerBuffer);
   ~PulseBackend() override;
   PulseBackend(const PulseBackend&) = delete;
@@ -48,12 +51,11 @@ class PulseBackend final : public LiveOutputBackend {
   OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
 
   // The server's sinks, by their PulseAudio names and indices.
-  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) override;
+  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
   // Every rate: the server resamples.
-  std::vector<bool> supportedSampleRates(const std::string& name,
-                                         const std::vector<double>& rates) override;
-  void setFramesPerBuffer(uint32_t framesPerBuffer) override;
-  uint32_t framesPerBuffer() const noexcept override { return framesPerBuffer_; }
+  std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
+  void setFramesPerBuffer(uint32_t framesPerBuffer);
+  uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
   void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   std::optional<OutputInUse> outputInUse() const override;
   std::string lastProblem() const override { return lastProblem_; }
@@ -69,7 +71,7 @@ class PulseBackend final : public LiveOutputBackend {
     return framesPlayed_.load(std::memory_order_relaxed);
   }
   bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
-  uint64_t pauses() const noexcept override { return pauses_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // A stream of libpulse's is always closed.
   uint64_t abandonedStreams() const noexcept override { return 0; }
 

@@ -171,4 +171,61 @@ int jack_client_close(jack_client_t* client) {
   return real(client);
 }
 
+// The process callback's one library call, resolved when the ports are
+// registered (the main thread) so that the real-time thread never looks it up.
+namespace {
+void* (*portGetBuffer)(jack_port_t*, jack_nframes_t) = nullptr;
+}
+
+#define TONVALE_JACK_FORWARD(result, name, parameters, arguments)    \
+  result name parameters {                                           \
+    static auto* const real = symbol<decltype(name)>(jack(), #name); \
+    return real arguments;                                           \
+  }
+
+TONVALE_JACK_FORWARD(jack_nframes_t, jack_get_sample_rate, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(jack_nframes_t, jack_get_buffer_size, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(char*, jack_get_client_name, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(int, jack_activate, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(int, jack_deactivate, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(int, jack_recompute_total_latencies, (jack_client_t * client), (client))
+TONVALE_JACK_FORWARD(int, jack_set_process_callback,
+                     (jack_client_t * client, JackProcessCallback callback, void* arg),
+                     (client, callback, arg))
+TONVALE_JACK_FORWARD(int, jack_set_xrun_callback,
+                     (jack_client_t * client, JackXRunCallback callback, void* arg),
+                     (client, callback, arg))
+TONVALE_JACK_FORWARD(void, jack_on_info_shutdown,
+                     (jack_client_t * client, JackInfoShutdownCallback callback, void* arg),
+                     (client, callback, arg))
+TONVALE_JACK_FORWARD(int, jack_connect,
+                     (jack_client_t * client, const char* source, const char* destination),
+                     (client, source, destination))
+TONVALE_JACK_FORWARD(const char*, jack_port_name, (const jack_port_t* port), (port))
+TONVALE_JACK_FORWARD(jack_port_t*, jack_port_by_name, (jack_client_t * client, const char* name),
+                     (client, name))
+TONVALE_JACK_FORWARD(const char**, jack_get_ports,
+                     (jack_client_t * client, const char* namePattern, const char* typePattern,
+                      unsigned long flags),
+                     (client, namePattern, typePattern, flags))
+TONVALE_JACK_FORWARD(void, jack_free, (void* pointer), (pointer))
+TONVALE_JACK_FORWARD(void, jack_port_get_latency_range,
+                     (jack_port_t * port, jack_latency_callback_mode_t mode,
+                      jack_latency_range_t* range),
+                     (port, mode, range))
+
+#undef TONVALE_JACK_FORWARD
+
+jack_port_t* jack_port_register(jack_client_t* client, const char* name, const char* type,
+                                unsigned long flags, unsigned long bufferSize) {
+  static auto* const real = symbol<decltype(jack_port_register)>(jack(), "jack_port_register");
+  if (portGetBuffer == nullptr) {
+    portGetBuffer = symbol<decltype(jack_port_get_buffer)>(jack(), "jack_port_get_buffer");
+  }
+  return real(client, name, type, flags, bufferSize);
+}
+void* jack_port_get_buffer(jack_port_t* port, jack_nframes_t frames) {
+  return portGetBuffer(port, frames);
+}
+
 }  // extern "C"

@@ -300,7 +300,7 @@ bool ZEBPeriodicSignal::holdWhileAudible(const Operation& op) noexcept {
 void ZEBPeriodicSignal::applyReset() noexcept {
   const double period = samplePeriod();
   for (int k = 0; k < 2; ++k) {
-    sineTime_[k].set(0.0);
+    waveformClock_[k].set(0.0);
     phase_[k].set(0.0);
     freq_[k].set(kTwoPi * fundamentalFrequency_[k].get() * period);
   }
@@ -312,7 +312,7 @@ ZEBPeriodicSignal::Reference ZEBPeriodicSignal::referenceFor(int target) const n
            samplePeriod(), sampleRate_.get()},
           signalType_[other].get() == kSine,
           phase_[other].get(),
-          sineTime_[other].get()};
+          waveformClock_[other].get()};
 }
 
 // The sine phase that places `target` against the other signal as it stands.
@@ -352,7 +352,7 @@ void ZEBPeriodicSignal::applyStart(const Operation& op) noexcept {
   // Clock and phase both, whatever the waveform, so a later switch finds both.
   const double clock = placedClock(target, periodic::kSineLeadSamples);
   const double phase = placedPhase(target);
-  sineTime_[target].set(clock);
+  waveformClock_[target].set(clock);
   phase_[target].set(phase);
   // The increment exactly at its target, so the two stay in step from here.
   const double rate = sampleRate_.get();
@@ -366,7 +366,7 @@ void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
     if (op.waveform == kSine) {
       phase_[target].set(0.0);
     } else {
-      sineTime_[target].set(0.0);
+      waveformClock_[target].set(0.0);
     }
     return;
   }
@@ -378,13 +378,13 @@ void ZEBPeriodicSignal::applySwitch(const Operation& op) noexcept {
   if (op.waveform == kTriangle) {
     lead = target == 0 ? periodic::kTriangleALeadSamples : periodic::kTriangleBLeadSamples;
   }
-  sineTime_[target].set(placedClock(target, lead));
+  waveformClock_[target].set(placedClock(target, lead));
 }
 
 ZEBPeriodicSignal::RunningState ZEBPeriodicSignal::loadState() const noexcept {
   RunningState state{};
   for (int k = 0; k < 2; ++k) {
-    state.clock[k] = sineTime_[k].get();
+    state.clock[k] = waveformClock_[k].get();
     state.triangle[k] = triangleValue_[k].get();
     state.phase[k] = phase_[k].get();
     state.increment[k] = freq_[k].get();
@@ -394,7 +394,7 @@ ZEBPeriodicSignal::RunningState ZEBPeriodicSignal::loadState() const noexcept {
 
 void ZEBPeriodicSignal::storeState(const RunningState& state) noexcept {
   for (int k = 0; k < 2; ++k) {
-    sineTime_[k].set(state.clock[k]);
+    waveformClock_[k].set(state.clock[k]);
     triangleValue_[k].set(state.triangle[k]);
     phase_[k].set(state.phase[k]);
     freq_[k].set(state.increment[k]);
@@ -610,11 +610,11 @@ void ZEBPeriodicSignal::renderPiece(RunningState& state, int32_t* channel1, int3
   const bool foldedB = !playsB || foldRamp(piece.b, valuesB, frames);
   if (!foldedA || !foldedB) {
     addRampedSums(path, playsA ? &a : nullptr, valuesA, playsB ? &b : nullptr, valuesB,
-                  a.weights != nullptr ? a.weights : b.weights, decimatedBuffer_[0].data(),
-                  decimatedBuffer_[1].data(), channel1, channel2, frames, stride);
+                  a.weights != nullptr ? a.weights : b.weights, abSums_[0].data(),
+                  abSums_[1].data(), channel1, channel2, frames, stride);
   } else if (playsA && playsB) {
-    double* sums1 = decimatedBuffer_[0].data();
-    double* sums2 = decimatedBuffer_[1].data();
+    double* sums1 = abSums_[0].data();
+    double* sums2 = abSums_[1].data();
     for (int32_t i = 0; i < frames; ++i) {
       sums1[i] = a.gain1 * valuesA[i] + b.gain1 * valuesB[i];
       sums2[i] = a.gain2 * valuesA[i] + b.gain2 * valuesB[i];

@@ -90,14 +90,15 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   double sampleRate() const noexcept { return sampleRate_.get(); }
   void setSampleRate(double hertz) noexcept { sampleRate_.set(hertz); }
 
-  // The running state, for tests and the screen: clock in seconds, sine phase
-  // and increment in radians per sample. Index 0 is A, 1 is B.
-  double sineTime(int index) const noexcept { return sineTime_[index & 1].get(); }
+  // The running state, for tests and the screen: the signal's clock in seconds
+  // (every waveform's, though the name says sine), sine phase and increment in
+  // radians per sample. Index 0 is A, 1 is B.
+  double sineTime(int index) const noexcept { return waveformClock_[index & 1].get(); }
   double phase(int index) const noexcept { return phase_[index & 1].get(); }
   double freq(int index) const noexcept { return freq_[index & 1].get(); }
   double triangleValue(int index) const noexcept { return triangleValue_[index & 1].get(); }
   // main thread; places a signal's clock or phase directly (tests, screens).
-  void setSineTime(int index, double seconds) noexcept { sineTime_[index & 1].set(seconds); }
+  void setSineTime(int index, double seconds) noexcept { waveformClock_[index & 1].set(seconds); }
   void setPhase(int index, double radians) noexcept { phase_[index & 1].set(radians); }
 
  private:
@@ -162,7 +163,9 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   RelaxedAtomic<double> panValue2_;
   RelaxedAtomic<double> fundamentalFrequency_[2];
   RelaxedAtomic<double> rectangularDutyCycle_[2];
-  RelaxedAtomic<double> sineTime_[2];
+  // Each signal's clock in seconds, whatever its waveform; the sine also keeps
+  // its phase.
+  RelaxedAtomic<double> waveformClock_[2];
   RelaxedAtomic<double> triangleValue_[2];
   RelaxedAtomic<double> freq_[2];
   RelaxedAtomic<double> phase_[2];
@@ -171,7 +174,7 @@ class ZEBPeriodicSignal : public ZEBGenerator {
   // Per-call work buffers, render thread only: the sums of A and B at their
   // gains, channel 1 and channel 2; the unit values of A and B, sine or not;
   // the clock values of A and B, read by the non-sine pass.
-  std::array<std::array<double, kMaximumBufferSize>, 2> decimatedBuffer_{};
+  std::array<std::array<double, kMaximumBufferSize>, 2> abSums_{};
   std::array<std::array<double, kMaximumBufferSize>, 2> valueBuffer_{};
   std::array<std::array<double, kMaximumBufferSize>, 2> clockBuffer_{};
   periodic::StateHandover<Operation> handover_;

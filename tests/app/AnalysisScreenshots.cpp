@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/app/DesktopSession.h"
+#include "tests/app/ScreenshotFile.h"
 #include "ui/qt/ScopeWidget.h"
 #include "ui/qt/SpectrumWidget.h"
 
@@ -39,15 +40,7 @@ void check(bool ok, const char* what) {
 }
 
 bool save(QWidget& widget, const QDir& folder, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(150);  // the window system's exposure and a repaint
-  const QString path = folder.filePath(name + QStringLiteral(".png"));
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "analysis_screenshots: could not write %s\n", qPrintable(path));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(path));
-  return true;
+  return tonvale::test::saveScreenshot(widget, folder, name, "analysis_screenshots");
 }
 
 // Plays `seconds` of the output through the scripted unit, updating the

@@ -307,6 +307,29 @@ class DesktopAppGuiTest final : public QObject {
     QCOMPARE(session.app->interface().sweepViewController().zebSweptSine().topFrequency(), 40000.0);
   }
 
+  // An output choice whose unit cannot be made says in the notice bar which
+  // step failed, until a choice plays.
+  void aFailedStepIsNamedInTheNoticeBar() {
+    DesktopSession session(folder_);
+    QLabel* notices = session.app->interface().window().noticeLabel();
+    const auto choose = [&session] {
+      session.app->chooseOutput();
+      session.app->outputDialog()->accept();
+      session.app->refreshStatus();
+    };
+    session.backend.answer("unit.initialize", -50);
+    choose();
+    QVERIFY(!session.app->controller().auRemoteIO().isRunning());
+    QVERIFY2(notices->text().contains(QStringLiteral(
+                 "Audio is stopped: Couldn't initialize the remote I/O unit: status -50.")),
+             qPrintable(notices->text()));
+    session.backend.answer("unit.initialize", 0);
+    choose();
+    QVERIFY(session.app->controller().auRemoteIO().isRunning());
+    QVERIFY2(!notices->text().contains(QStringLiteral("Audio is stopped")),
+             qPrintable(notices->text()));
+  }
+
   void theFadeSwitchIsKeptAndReachesEveryGenerator() {
     {
       DesktopSession session(folder_);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/app/DesktopSession.h"
+#include "tests/app/ScreenshotFile.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ using tonvale::MainWindow;
 using tonvale::test::DesktopSession;
 
 bool save(QWidget& window, const QDir& folder, const QString& name) {
-  QApplication::processEvents();
-  QTest::qWait(150);  // the window system's exposure and a repaint
-  const QString path = folder.filePath(name + QStringLiteral(".png"));
-  if (!window.grab().save(path)) {
-    std::fprintf(stderr, "desktop_screenshots: could not write %s\n", qPrintable(path));
-    return false;
-  }
-  std::printf("%s\n", qPrintable(path));
-  return true;
+  return tonvale::test::saveScreenshot(window, folder, name, "desktop_screenshots");
 }
 
 void showBadges(DesktopSession& session, bool on) {

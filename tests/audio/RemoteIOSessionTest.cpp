@@ -15,6 +15,12 @@ using test::ScriptedDevice;
 
 constexpr OSStatus kSomeError = -50;
 
+// The failure the device keeps, as its step and status; "none" for none.
+std::string keptFailure(const ZEKAURemoteIODevice& device) {
+  const std::optional<DeviceFailure>& failure = device.firstFailure();
+  return failure ? failure->step + " / " + std::to_string(failure->status) : "none";
+}
+
 TEST(RemoteIOSession, CreationInRenderModeLeavesAnInitialisedUnitThatIsNotStarted) {
   ScriptedDevice scripted;
   ZEKAURemoteIODevice& device = scripted.create();
@@ -83,13 +89,15 @@ struct SessionFailure {
   double sampleRate;
   uint32_t inputChannels;
   const char* name;
+  const char* step;  // the failure the device keeps; none for ""
 };
 
 class SessionStepFailure : public testing::TestWithParam<SessionFailure> {};
 
 // A failing step leaves the later values as they were: the rate reads 0 until
-// the preferred rate is set, and the name keeps its trailing blank.
-TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWere) {
+// the preferred rate is set, and the name keeps its trailing blank. The device
+// keeps the step that failed, the first one though a later call fails too.
+TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWereAndIsKept) {
   const SessionFailure failure = GetParam();
   ScriptedDevice scripted;
   scripted.backend.hardwareSampleRate = 44100.0;
@@ -102,21 +110,31 @@ TEST_P(SessionStepFailure, LeavesTheLaterValuesAsTheyWere) {
   EXPECT_EQ(*device.deviceName(), failure.name);
   // The unit is made again all the same.
   EXPECT_EQ(scripted.backend.unitsOpened(), 2);
+  EXPECT_EQ(keptFailure(device),
+            failure.step[0] == '\0' ? "none" : std::string(failure.step) + " / -50");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachStep, SessionStepFailure,
-    testing::Values(
-        SessionFailure{"session.initialize", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setActive", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setCategory", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input "},
-        SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0, "Audio Input "},
-        SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input "},
-        SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0, "Audio Input "},
-        SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input "},
-        SessionFailure{"", 44100.0, 2, "Headset Mic"}));
+    testing::Values(SessionFailure{"session.initialize", 0.0, 0, "Audio Input ",
+                                   "couldn't initialize audio session"},
+                    SessionFailure{"session.setActive", 0.0, 0, "Audio Input ",
+                                   "couldn't set audio session active\n"},
+                    SessionFailure{"session.setCategory", 0.0, 0, "Audio Input ",
+                                   "couldn't set audio category"},
+                    SessionFailure{"session.addPropertyListener", 0.0, 0, "Audio Input ",
+                                   "couldn't set property listener"},
+                    SessionFailure{"session.setPreferredOutputDevice", 0.0, 0, "Audio Input ",
+                                   "couldn't set the output device"},
+                    SessionFailure{"session.setPreferredHardwareSampleRate", 48000.0, 0,
+                                   "Audio Input ", "couldn't set preferred hw sample rate"},
+                    SessionFailure{"session.currentHardwareSampleRate", 48000.0, 0, "Audio Input ",
+                                   "couldn't get hw sample rate"},
+                    SessionFailure{"session.currentHardwareInputNumberChannels", 44100.0, 0,
+                                   "Audio Input ", "couldn't get hw number of input channels"},
+                    SessionFailure{"session.audioRoute", 44100.0, 2, "Audio Input ",
+                                   "couldn't get audio route"},
+                    SessionFailure{"", 44100.0, 2, "Headset Mic", ""}));
 
 TEST(RemoteIOSession, TheRouteNamesTheDevice) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> routes{
@@ -197,6 +215,11 @@ TEST(RemoteIOSession, AStartAnsweredWithAnotherErrorLeavesTheDeviceStopped) {
   device.setIsRunning(true);
   EXPECT_EQ(scripted.backend.calls(), (std::vector<std::string>{"unit2.start"}));
   EXPECT_FALSE(device.isRunning());
+  EXPECT_EQ(keptFailure(device), "couldn't start the AU / -50");
+  // A start that works: what failed before no longer says why.
+  device.setIsRunning(true);
+  EXPECT_TRUE(device.isRunning());
+  EXPECT_EQ(keptFailure(device), "none");
 }
 
 TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
@@ -206,6 +229,7 @@ TEST(RemoteIOSession, AFailedRetryLeavesTheDeviceStopped) {
   scripted.backend.answerOnce("unit.start", kSomeError);
   device.setIsRunning(true);
   EXPECT_FALSE(device.isRunning());
+  EXPECT_EQ(keptFailure(device), "couldn't start the AU / -50");
 }
 
 TEST(RemoteIOSession, ARouteChangeWhileRunningEndsRunningWithTheControllerToldOnce) {
@@ -302,6 +326,8 @@ TEST(RemoteIOSession, AFailedUnitStepLeavesTheUnitUninitialisedSoItCannotStart) 
   device.setIsRunning(true);
   EXPECT_EQ(scripted.backend.countOf("unit.start"), 1u);
   EXPECT_FALSE(device.isRunning());
+  // The step that failed first, not the start that followed from it.
+  EXPECT_EQ(keptFailure(device), "Couldn't set remote i/o render callback / -50");
 }
 
 TEST(RemoteIOSession, NoUnitAtAllIsSurvived) {
@@ -312,6 +338,17 @@ TEST(RemoteIOSession, NoUnitAtAllIsSurvived) {
   EXPECT_FALSE(device.isRunning());
   scripted.backend.deliverRouteChange();
   EXPECT_EQ(scripted.controller.propertiesChanges, 1);
+}
+
+TEST(OutputProblem, NamesTheStepThenWhatTheBackendOrTheStatusSays) {
+  const DeviceFailure device{"couldn't set the output device", kAudioSessionNoOutputDevice};
+  EXPECT_EQ(outputProblem(device, "no output named Foo"),
+            "couldn't set the output device: no output named Foo");
+  EXPECT_EQ(outputProblem(device, ""), "couldn't set the output device: status '!dev'");
+  // PortAudio's numbers are not codes; the line feed of one step's text goes.
+  EXPECT_EQ(outputProblem(DeviceFailure{"couldn't set audio session active\n", -9996}, ""),
+            "couldn't set audio session active: status -9996");
+  EXPECT_EQ(outputProblem(std::nullopt, "the server went away"), "the server went away");
 }
 
 TEST(CAXException, KeepsTheFirst255CharactersOfTheOperation) {

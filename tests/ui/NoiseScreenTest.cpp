@@ -185,6 +185,48 @@ TEST_F(NoiseScreen, TheFilterSegmentChangesTheSelectedNoiseOnly) {
   EXPECT_EQ(run.layout.filterTypeSegControl.selectedSegmentIndex(), 0);
 }
 
+// Each noise's filter, level and pan reach its own fields and keys, and no
+// other noise's.
+TEST_F(NoiseScreen, EachNoiseHasItsOwnFilterLevelAndPan) {
+  struct Fields {
+    int32_t segment;
+    const char* suffix;  // of the settings keys
+  };
+  const Fields noises[] = {{kRandom, ""}, {kMLS, "MLS"}, {kPsRand, "PsRnd"}};
+  NoiseRun run(disk.store());
+  NoiseLayout& ui = run.layout;
+  const ZEBNoiseSignal& g = run->zebNoiseSignal();
+  const auto filterOf = [&g](int32_t noise) {
+    return noise == kMLS      ? g.filterTypeMLS()
+           : noise == kPsRand ? g.filterTypePsRand()
+                              : g.filterType();
+  };
+  const auto levelOf = [&g](int32_t noise) {
+    return noise == kMLS      ? g.signalAmplitudeMLS()
+           : noise == kPsRand ? g.signalAmplitudePsRand()
+                              : g.signalAmplitude();
+  };
+  const auto panOf = [&g](int32_t noise) {
+    return noise == kMLS ? g.panValueMLS() : noise == kPsRand ? g.panValuePsRand() : g.panValue();
+  };
+  for (const Fields& noise : noises) {
+    ui.noiseTypeSegControl.userSelects(noise.segment);
+    ui.filterTypeSegControl.userSelects(1);
+    ui.levelTextField.userEnters("50");
+    ui.panTextField.userEnters("-25");
+    const std::string suffix = noise.suffix;
+    EXPECT_EQ(disk.store().integerForKey("NoiseFilter" + suffix + "Key"), 1) << suffix;
+    EXPECT_EQ(disk.store().floatForKey("NoiseAmplitude" + suffix + "Key"), 0.5f) << suffix;
+    EXPECT_EQ(disk.store().floatForKey("NoisePan" + suffix + "Key"), -0.25f) << suffix;
+    for (const Fields& other : noises) {
+      const bool set = other.segment <= noise.segment;  // the noises before are set already
+      EXPECT_EQ(filterOf(other.segment), set ? 1 : 0) << suffix << " " << other.suffix;
+      EXPECT_EQ(levelOf(other.segment), set ? 0.5 : double{0.1f}) << suffix << " " << other.suffix;
+      EXPECT_EQ(panOf(other.segment), set ? -0.25 : 0.0) << suffix << " " << other.suffix;
+    }
+  }
+}
+
 TEST_F(NoiseScreen, EverySettingSurvivesARestartAsTheGeneratorHoldsIt) {
   {
     NoiseRun run(disk.store());

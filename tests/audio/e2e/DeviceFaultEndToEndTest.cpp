@@ -23,6 +23,7 @@
 
 #include "tests/audio/e2e/ChildProcess.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
+#include "tests/audio/e2e/PrivateJackServer.h"
 
 namespace tonvale::test {
 namespace {
@@ -75,68 +76,6 @@ struct Figures {
     ++count;
   }
   double mean() const { return count > 0 ? sum / count : 0.0; }
-};
-
-// A JACK server of the test's own (its dummy backend, under a name no other
-// server has), with `playbackPorts` physical outputs.
-class PrivateJackServer {
- public:
-  PrivateJackServer(fs::path folder, int playbackPorts, int rate = 48000)
-      : folder_(std::move(folder)),
-        name_("tonvale-test-" + std::to_string(getpid())),
-        environment_{{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_AUDIO_RESERVATION", "1"}},
-        command_{"jackd", "-n",    name_, "-r",
-                 "-d",    "dummy", "-r",  std::to_string(rate),
-                 "-p",    "1024",  "-P",  std::to_string(playbackPorts)} {
-    fs::create_directories(folder_);
-  }
-  ~PrivateJackServer() {
-    stop(SIGTERM);
-    // A server of the same name, started and stopped cleanly, clears what a
-    // killed one left in /dev/shm, but for its clients' semaphores.
-    if (killed_ && start()) stop(SIGTERM);
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
-      if (entry.path().filename().string().find("_" + name_ + "_") != std::string::npos) {
-        fs::remove(entry.path(), ignored);
-      }
-    }
-    fs::remove_all(folder_, ignored);
-  }
-  PrivateJackServer(const PrivateJackServer&) = delete;
-  PrivateJackServer& operator=(const PrivateJackServer&) = delete;
-
-  // Starts it and waits until clients may connect.
-  bool start() {
-    process_ = std::make_unique<ChildProcess>(command_, environment_, "", log());
-    ChildProcess ready({"jack_wait", "-w", "-t", "30"}, environment_, "", "");
-    return ready.waitFor(kDeadlineSeconds) == 0;
-  }
-  void stop(int signal) {
-    if (!process_) return;
-    killed_ = killed_ || signal == SIGKILL;
-    process_->signal(signal);
-    process_->waitFor(kDeadlineSeconds);
-    process_.reset();
-  }
-  // tonvale's environment: this server, and the leak checker off (an
-  // abandoned stream is left on purpose).
-  std::map<std::string, std::string> tonvaleEnvironment() const {
-    std::map<std::string, std::string> environment = environment_;
-    environment["ASAN_OPTIONS"] = "detect_leaks=0";
-    return environment;
-  }
-  const std::map<std::string, std::string>& environment() const { return environment_; }
-  std::string log() const { return (folder_ / "jackd.log").string(); }
-  fs::path folder() const { return folder_; }
-
- private:
-  fs::path folder_;
-  std::string name_;
-  std::map<std::string, std::string> environment_;
-  std::vector<std::string> command_;
-  std::unique_ptr<ChildProcess> process_;
-  bool killed_ = false;
 };
 
 class DeviceFaultEndToEnd : public testing::Test {
@@ -330,11 +269,10 @@ TEST_F(DeviceFaultEndToEnd, ATimedPlayWhoseServerNeverReturnsEndsWithAMessage) {
   std::printf("ended %.2f s after the server was stopped\n", seconds);
 }
 
-// A JACK server (its dummy backend) killed under tonvale play: PortAudio's
-// teardown of the stream can hang in JACK's client library, so the stream is
-// closed on a worker with a time limit and abandoned when it hangs. The main
-// thread notices the loss and ends (or, had the teardown gone through, waits
-// and takes Ctrl-C) within the deadline either way: it is never held.
+// A JACK server (its dummy backend) killed under tonvale play: the client's
+// teardown must not hang in JACK's client library. The main thread notices
+// the loss and waits for the server, taking Ctrl-C (or, were a stream ever
+// abandoned, ends) within the deadline either way: it is never held.
 TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
   PrivateJackServer server(
       fs::path(testing::TempDir()) / ("tonvale-jack-" + std::to_string(getpid())), 2);
@@ -343,7 +281,7 @@ TEST(JackFaultEndToEnd, AServerThatDiesNeverHoldsTheMainThread) {
   const std::string err = (server.folder() / "tonvale.err").string();
   ChildProcess tonvale({TONVALE_BINARY, "play", "--device", "system", "--a", "sine"},
                        server.tonvaleEnvironment(), "", err);
-  ASSERT_TRUE(waitForText(err, "playing on system (JACK", 1)) << readWholeFile(err);
+  ASSERT_TRUE(waitForText(err, "(JACK) at", 1)) << readWholeFile(err);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   server.stop(SIGKILL);
@@ -379,8 +317,8 @@ TEST(JackFaultEndToEnd, AnOutputWithOneChannelPlaysChannelOne) {
   const std::optional<int> status = tonvale.waitFor(kDeadlineSeconds);
   const std::string logged = readWholeFile(err);
   EXPECT_EQ(status, 0) << logged;
-  EXPECT_NE(logged.find("playing on system (JACK Audio Connection Kit) at 48000 Hz, 1024 frames "
-                        "per buffer"),
+  EXPECT_NE(logged.find("playing on tonvale:out_1 to system:playback_1, tonvale:out_2 unconnected "
+                        "(JACK) at 48000 Hz, 1024 frames per buffer"),
             std::string::npos)
       << logged;
   EXPECT_NE(logged.find("channel 1 only (the output has one channel)"), std::string::npos)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "audio/backend/ChannelRouting.h"
+#include "audio/backend/OutputUnit.h"
+
+namespace tonvale {
+
+// The output a unit plays on, for display: the route the device sees is only
+// the name.
+struct OutputInUse {
+  std::string name;
+  std::string hostApi;
+  double sampleRate = 0.0;
+  uint32_t framesPerBuffer = 0;
+  double latencySeconds = 0.0;
+  // The stream's channels: 2; 1 on an output with a single channel, which
+  // plays channel 1 alone; as many as the routing reaches.
+  int channels = 2;
+  ChannelRouting routing;
+};
+
+// A backend that plays on a sound card or sound server as it runs, and what
+// `play` watches of it while it plays: the output in use, its losses and
+// pauses, and the counters. Main thread only, except the counters.
+class LiveBackend : public AudioBackend {
+ public:
+  // The output channels that carry the device's two channels in the units
+  // opened from now on.
+  virtual void setChannelRouting(const ChannelRouting& routing) = 0;
+  // The output the current unit has open; none when nothing is open.
+  virtual std::optional<OutputInUse> outputInUse() const = 0;
+  // What went wrong last (opening, starting, losing the output), for the user.
+  virtual std::string lastProblem() const = 0;
+  // For a device whose output was lost and could not be opened again: tells
+  // the session's route listener, as a loss does, once there may be something
+  // to open. The main loop calls it every so often until the output plays.
+  virtual void lookForOutputAgain() = 0;
+
+  // any thread; since the backend was made
+  virtual uint64_t underflows() const noexcept = 0;
+  virtual uint64_t clippedSamples() const noexcept = 0;
+  virtual uint64_t framesPlayed() const noexcept = 0;
+  // Whether the stream is kept while the output takes no samples.
+  virtual bool outputPaused() const noexcept = 0;
+  // Streams that would not close and were left: nothing plays again.
+  virtual uint64_t abandonedStreams() const noexcept = 0;
+};
+
+}  // namespace tonvale
