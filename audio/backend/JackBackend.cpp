@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
+#include "audio/backend/RouteChangingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -89,83 +90,27 @@ std::vector<std::string> jackPlaybackPorts(std::string& problem) {
 }
 
 // The session: the server's rate, and the notices.
-class JackSession : public AudioSession {
+// A JACK server has no interruptions; only its losses are noticed.
+class JackSession : public RouteChangingSession {
  public:
   explicit JackSession(JackBackend& backend) : backend_(backend) {}
 
-  OSStatus initialize(NoticeLoop& loop, InterruptionListener /*listener*/,
-                      void* /*clientData*/) override {
-    // A JACK server has no interruptions; only its losses are noticed.
-    if (initialized_) return kAudioSessionAlreadyInitialized;
-    loop_ = &loop;
-    initialized_ = true;
-    return kNoErr;
-  }
-  OSStatus setActive(bool active) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    active_ = active;
-    return kNoErr;
-  }
-  OSStatus setCategory(uint32_t category) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    return category == kAudioSessionCategory_LiveAudio ||
-                   category == kAudioSessionCategory_PlayAndRecord
-               ? kNoErr
-               : kAudioUnitInvalidProperty;
-  }
-  OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
-                               void* clientData) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
-    routeListener_ = listener;
-    routeClientData_ = clientData;
-    return kNoErr;
-  }
   // The server is the output: there is nothing else to choose.
   OSStatus setPreferredOutputDevice(const std::string& /*name*/) override {
-    return initialized_ ? kNoErr : kAudioSessionNotInitialized;
+    return checkInitialized();
   }
-  // The server runs at its own rate, for every client alike.
-  OSStatus setPreferredHardwareSampleRate(double rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    return std::isfinite(rate) && rate > 0.0 ? kNoErr : kAudioUnitInvalidProperty;
-  }
+  // The server runs at its own rate, for every client alike: the preferred
+  // rate is kept but never asked of it.
   OSStatus currentHardwareSampleRate(double& rate) override;
-  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    channels = 0;  // the client plays; nothing is captured
-    return kNoErr;
-  }
   OSStatus audioRoute(std::optional<std::string>& route) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (!initialized()) return kAudioSessionNotInitialized;
     const std::optional<OutputInUse> inUse = backend_.outputInUse();
     route = inUse ? inUse->name : std::string(JackBackend::kHostName);
     return kNoErr;
   }
 
-  bool initialized() const noexcept { return initialized_; }
-  bool active() const noexcept { return active_; }
-
-  // Runs on the main thread, posted when the server went away.
-  static void onOutputLost(void* context, uint64_t /*payload*/) {
-    auto* session = static_cast<JackSession*>(context);
-    if (session->routeListener_ != nullptr) {
-      session->routeListener_(session->routeClientData_, kAudioSessionProperty_AudioRouteChange, 0,
-                              nullptr);
-    }
-  }
-  // any thread, libjack's own among them
-  bool postOutputLost() noexcept {
-    return loop_ != nullptr && loop_->postNotice(onOutputLost, this, 0);
-  }
-
  private:
   JackBackend& backend_;
-  bool initialized_ = false;
-  bool active_ = false;
-  NoticeLoop* loop_ = nullptr;
-  PropertyListener routeListener_ = nullptr;
-  void* routeClientData_ = nullptr;
 };
 
 // The unit: one JACK client with its two ports, active from initialize()
@@ -327,7 +272,7 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
 };
 
 OSStatus JackSession::currentHardwareSampleRate(double& rate) {
-  if (!initialized_) return kAudioSessionNotInitialized;
+  if (!initialized()) return kAudioSessionNotInitialized;
   if (backend_.currentUnit_ != nullptr && backend_.currentUnit_->outputInUse()) {
     rate = backend_.currentUnit_->sampleRate();
     return kNoErr;
@@ -473,7 +418,7 @@ std::optional<OutputInUse> JackBackend::outputInUse() const {
 void JackBackend::lookForOutputAgain() {
   // Opening a client on a server that is not there fails at once, so the
   // unit made again is the look.
-  JackSession::onOutputLost(session_.get(), 0);
+  session_->tellOfOutputLost();
 }
 
 }  // namespace tonvale

@@ -18,7 +18,7 @@
 #include "audio/backend/FilteredStderr.h"
 #include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
-#include "audio/backend/PlaybackSession.h"
+#include "audio/backend/RouteChangingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -93,7 +93,7 @@ PaSampleFormat paFormat(DeviceFormat format) {
 }  // namespace
 
 // The session: which output, at which rate.
-class PortAudioSession : public PlaybackSession {
+class PortAudioSession : public RouteChangingSession {
  public:
   struct Resolution {
     PaDeviceIndex device = paNoDevice;
@@ -109,21 +109,6 @@ class PortAudioSession : public PlaybackSession {
 
   explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
 
-  OSStatus setCategory(uint32_t category) override {
-    if (!initialized()) return kAudioSessionNotInitialized;
-    return category == kAudioSessionCategory_LiveAudio ||
-                   category == kAudioSessionCategory_PlayAndRecord
-               ? kNoErr
-               : kAudioUnitInvalidProperty;
-  }
-  OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
-                               void* clientData) override {
-    if (!initialized()) return kAudioSessionNotInitialized;
-    if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
-    routeListener_ = listener;
-    routeClientData_ = clientData;
-    return kNoErr;
-  }
   OSStatus setPreferredOutputDevice(const std::string& name) override {
     if (!initialized()) return kAudioSessionNotInitialized;
     preferredDevice_ = name;
@@ -216,36 +201,19 @@ class PortAudioSession : public PlaybackSession {
     return lastError;
   }
 
-  // Posted from the stream's threads when it stops by itself; runs on the
-  // main thread.
-  static void onOutputLost(void* context, uint64_t /*payload*/) {
-    auto* session = static_cast<PortAudioSession*>(context);
-    session->backend_.refreshDeviceList();
-    if (session->routeListener_ != nullptr) {
-      session->routeListener_(session->routeClientData_, kAudioSessionProperty_AudioRouteChange, 0,
-                              nullptr);
-    }
-  }
-  bool postOutputLost() noexcept {
-    return loop_ != nullptr && loop_->postNotice(onOutputLost, this, 0);
-  }
-
  private:
-  // Only route changes are noticed, on `loop`.
-  OSStatus open(NoticeLoop& loop) override {
+  OSStatus reachSoundSystem() override {
     std::string problem;
     if (!backend_.ensureInitialized(problem)) {
       backend_.setProblem(problem);
       return kAudioSessionNoOutputDevice;
     }
-    loop_ = &loop;
     return kNoErr;
   }
+  // A stream that stopped by itself may have gone with its device.
+  void outputWasLost() override { backend_.refreshDeviceList(); }
 
   PortAudioBackend& backend_;
-  NoticeLoop* loop_ = nullptr;
-  PropertyListener routeListener_ = nullptr;
-  void* routeClientData_ = nullptr;
   std::string preferredDevice_;
 };
 
@@ -700,7 +668,7 @@ void PortAudioBackend::lookForOutputAgain() {
   }
   if (now - presenceChangedAt_ > kSettleTime && now - lastRefresh_ < kLookAnywayInterval) return;
   retrying_ = true;
-  PortAudioSession::onOutputLost(session_.get(), 0);
+  session_->tellOfOutputLost();
   retrying_ = false;
 }
 
