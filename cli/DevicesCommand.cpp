@@ -6,6 +6,7 @@
 
 #include "audio/backend/JackBackend.h"
 #include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/PulseBackend.h"
 #include "cli/UsageError.h"
 
 namespace tonvale::cli {
@@ -29,6 +30,16 @@ int runDevices() {
     std::printf("%c %5d  %-28s %-40s %8d %9.0f Hz\n", device.isDefault ? '*' : ' ', device.index,
                 device.hostApi.c_str(), device.name.c_str(), device.channels,
                 device.defaultSampleRate);
+  }
+  // The sound server's sinks as --device takes them for tonvale's own
+  // PulseAudio backend; none when no server runs.
+  PulseBackend pulse;
+  std::vector<OutputDeviceInfo> sinks;
+  if (pulse.listOutputDevices(sinks, problem)) {
+    for (const OutputDeviceInfo& sink : sinks) {
+      std::printf("  %5s  %-28s %-40s %8d %9.0f Hz\n", "", sink.hostApi.c_str(),
+                  ("pulse:" + sink.name).c_str(), sink.channels, sink.defaultSampleRate);
+    }
   }
   // Only where a JACK server runs: the ports play's --jack-connect takes.
   std::string noServer;

@@ -1,10 +1,13 @@
 #include "cli/PlayOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "audio/backend/JackBackend.h"
 #include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/PulseBackend.h"
 #include "cli/Messages.h"
 #include "cli/UsageError.h"
 
@@ -29,9 +32,43 @@ OutputDeviceInfo outputNamed(PortAudioBackend& backend, const std::string& choic
                        "'; tonvale devices lists them");
 }
 
+// The sound server's own backend on the sink `sink` names (empty: its
+// default sink); throws RuntimeFailure when the server has no such sink.
+PlayOutput pulseOutput(const PlayOptions& options, const std::string& sink) {
+  if (options.jack.given()) {
+    throw UsageError("--jack-name and --jack-connect play on JACK, and --device names '" +
+                     echoed(options.device) + "', a sink of the PulseAudio server");
+  }
+  auto pulse = std::make_unique<PulseBackend>(options.framesPerBuffer);
+  if (!sink.empty()) {
+    std::vector<OutputDeviceInfo> sinks;
+    std::string problem;
+    if (!pulse->listOutputDevices(sinks, problem)) throw RuntimeFailure(problem);
+    if (std::none_of(sinks.begin(), sinks.end(),
+                     [&](const OutputDeviceInfo& found) { return found.name == sink; })) {
+      throw RuntimeFailure("--device: there is no audio output '" + echoed(options.device) +
+                           "'; tonvale devices lists them");
+    }
+  }
+  pulse->setChannelRouting(options.channels);
+  PlayOutput chosen;
+  chosen.backend = std::move(pulse);
+  chosen.device = sink;
+  return chosen;
+}
+
 }  // namespace
 
 PlayOutput choosePlayOutput(const PlayOptions& options) {
+  constexpr std::string_view kPulsePrefix = "pulse:";
+  if (options.device.starts_with(kPulsePrefix)) {
+    return pulseOutput(options, options.device.substr(kPulsePrefix.size()));
+  }
+  const char* backendAsked = std::getenv("TONVALE_AUDIO_BACKEND");
+  if (options.device.empty() && !options.jack.given() && backendAsked != nullptr &&
+      std::string_view(backendAsked) == "pulse") {
+    return pulseOutput(options, "");
+  }
   PlayOutput chosen;
   if (!options.device.empty()) {
     auto portAudio = std::make_unique<PortAudioBackend>(options.framesPerBuffer);

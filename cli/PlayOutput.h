@@ -14,7 +14,10 @@ struct PlayOutput {
   std::string device;  // the session's preferred output; empty for the default
 };
 
-// JACK's own backend when a JACK output is asked for (--jack-name,
+// The PulseAudio server's own backend for a --device "pulse:SINK" (its
+// default sink for "pulse:", and for no --device with
+// TONVALE_AUDIO_BACKEND=pulse in the environment); else JACK's own backend
+// when a JACK output is asked for (--jack-name,
 // --jack-connect, a --device that names PortAudio's JACK output, or no
 // --device where JACK's is the system's default), else
 // PortAudio with the --device named, by index or by name; each set up with

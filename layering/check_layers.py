@@ -17,15 +17,16 @@ SHARED_WITH_ALL = "base"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
-# Outside libraries by the headers they bring. ALSA's and PulseAudio's
-# headers come with the PortAudio backend: its error handlers, and the names
-# the sound system gives its outputs. JACK's is a library of its own: the
-# JACK backend plays on it.
+# Outside libraries by the headers they bring. ALSA's headers come with the
+# PortAudio backend: its error handlers. JACK's and PulseAudio's are libraries
+# of their own: the JACK and PulseAudio backends play on them (and the window
+# asks the sound server for its outputs' names).
 OUTSIDE_HEADERS = [
     ("cli11", re.compile(r"^CLI/")),
     ("sndfile", re.compile(r"^sndfile\.hh?$")),
-    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/|pulse/)")),
+    ("portaudio", re.compile(r"^(portaudio\.h|pa_[a-z_]+\.h|alsa/)")),
     ("jack", re.compile(r"^jack/")),
+    ("libpulse", re.compile(r"^pulse/")),
     ("nlohmann-json", re.compile(r"^nlohmann/")),
     ("qt", re.compile(r"^(Q[A-Z]\w*|Qt\w*/.*|Qt\w*)$")),
     ("gtest", re.compile(r"^(gtest|gmock)/")),
@@ -40,8 +41,9 @@ OUTSIDE_HEADERS = [
 OUTSIDE_TARGETS = [
     ("cli11", re.compile(r"^CLI11::")),
     ("sndfile", re.compile(r"^PkgConfig::SNDFILE$")),
-    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA|PULSE)|portaudio|asound|pulse)$")),
+    ("portaudio", re.compile(r"^(PkgConfig::(PORTAUDIO|ALSA)|portaudio|asound)$")),
     ("jack", re.compile(r"^(PkgConfig::JACK|jack)$")),
+    ("libpulse", re.compile(r"^(PkgConfig::PULSE|pulse)$")),
     ("nlohmann-json", re.compile(r"^nlohmann_json::")),
     ("qt", re.compile(r"^Qt6?::")),
     ("gtest", re.compile(r"^GTest::")),

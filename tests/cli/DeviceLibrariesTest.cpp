@@ -27,9 +27,20 @@ TEST(DeviceLibraries, ARenderLoadsNoneAndTheListOfOutputsLoadsThem) {
   for (const std::string& library : soundLibraries) {
     EXPECT_EQ(render.find(library), std::string::npos) << library << " loaded by a render";
   }
+  EXPECT_EQ(render.find("libpulse.so"), std::string::npos) << "libpulse loaded by a render";
   const std::string devices = loadedLibraries("devices");
   for (const std::string& library : soundLibraries) {
     EXPECT_NE(devices.find(library), std::string::npos) << library << " not loaded for devices";
+  }
+}
+
+// A play on the sound server's own backend opens its client library and no
+// other: no ALSA plugin scan, no JACK.
+TEST(DeviceLibraries, APlayOnTheSoundServerItselfLoadsOnlyItsClient) {
+  const std::string play = loadedLibraries("play --device pulse: --seconds 1 --a sine");
+  EXPECT_NE(play.find("libpulse.so"), std::string::npos) << play;
+  for (const std::string library : {"libportaudio.so", "libasound.so", "libjack.so"}) {
+    EXPECT_EQ(play.find(library), std::string::npos) << library << " loaded by play:\n" << play;
   }
 }
 

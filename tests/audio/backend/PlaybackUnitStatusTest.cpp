@@ -1,7 +1,8 @@
-// What the two units that only play (the sound card's and the offline one)
+// What the units that only play (the sound card's, the PulseAudio server's and the
+// offline one)
 // answer to what they do not do, capture and a client's own format, and to
-// every call once disposed of. The PortAudio unit answers these without the
-// sound system, so no audio server is needed.
+// every call once disposed of. The PortAudio and PulseAudio units answer these
+// without the sound system, so no audio server is needed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "audio/backend/OfflineBackend.h"
 #include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/PulseBackend.h"
 
 namespace tonvale {
 namespace {
@@ -25,6 +27,8 @@ OpenedUnit openUnit(const std::string& kind) {
   OpenedUnit opened;
   if (kind == "offline") {
     opened.backend = std::make_unique<OfflineBackend>(64);
+  } else if (kind == "pulse") {
+    opened.backend = std::make_unique<PulseBackend>(64);
   } else {
     opened.backend = std::make_unique<PortAudioBackend>(64);
   }
@@ -136,7 +140,8 @@ TEST_P(PlaybackUnitStatus, AnswersDisposedOnceDisposedOf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, PlaybackUnitStatus, testing::Values("offline", "portaudio"),
+INSTANTIATE_TEST_SUITE_P(Units, PlaybackUnitStatus,
+                         testing::Values("offline", "portaudio", "pulse"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
