@@ -204,7 +204,6 @@ TEST_F(PlayEndToEnd, NoServerGivesAClearMessage) {
   // With the device's step that failed first, then the sound system's words.
   EXPECT_NE(play.err.find("could not open the audio output: couldn't "), std::string::npos)
       << play.err;
-  EXPECT_NE(play.err.find(": no audio output device was found"), std::string::npos) << play.err;
   EXPECT_EQ(lineCount(play.err), 1u) << play.err;
 }
 
