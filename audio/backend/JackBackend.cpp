@@ -1,4 +1,5 @@
 #include "audio/backend/JackBackend.h"
+#include "audio/backend/DeviceChannels.h"
 
 #include <jack/jack.h>
 
@@ -140,7 +141,7 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;
     if (client_ == nullptr) return kAudioUnitNotInitialized;
-    frames = static_cast<uint32_t>(channel1_.size());
+    frames = channels_.capacity();
     return kNoErr;
   }
 
@@ -210,30 +211,16 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
       std::memset(output[1], 0, frameCount * sizeof(float));
       return;
     }
-    const auto capacity = static_cast<uint32_t>(channel1_.size());
+    const uint32_t capacity = channels_.capacity();
     const AURenderCallbackStruct& callback = renderCallback();
     uint64_t clipped = 0;
     for (uint32_t done = 0; done < frameCount;) {
       const uint32_t frames = std::min(frameCount - done, capacity);
-      buffers_[0] = {1, frames * 4, channel1_.data()};
-      buffers_[1] = {1, frames * 4, channel2_.data()};
-      AudioBufferList list{2, buffers_};
-      AudioUnitRenderActionFlags flags = 0;
-      AudioTimeStamp timeStamp;
-      timeStamp.sampleTime = static_cast<double>(framesRendered_);
-      timeStamp.hostTime = static_cast<double>(framesRendered_) / rate_;
-      const OSStatus status =
-          callback.inputProc != nullptr
-              ? callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
-              : kAudioUnitNotInitialized;
-      if (status != kNoErr) {
-        std::fill_n(channel1_.data(), frames, 0);
-        std::fill_n(channel2_.data(), frames, 0);
-      }
+      channels_.renderLive(callback, frames,
+                           static_cast<double>(channels_.framesRendered()) / rate_);
       clipped += writeRoutedChannels(DeviceFormat::float32, sources_.data(), sources_.size(),
                                      output, done, frames);
       done += frames;
-      framesRendered_ += frames;
     }
     if (clipped != 0) backend_.clipped_.fetch_add(clipped, std::memory_order_relaxed);
     backend_.framesPlayed_.fetch_add(frameCount, std::memory_order_relaxed);
@@ -260,12 +247,9 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
   OutputInUse inUse_;
 
   // render thread's own
-  std::vector<int32_t> channel1_;
-  std::vector<int32_t> channel2_;
-  // per port: channel1_, channel2_ or null for silence
+  DeviceChannels channels_;
+  // per port: one of channels_' two or null for silence
   std::vector<const int32_t*> sources_;
-  AudioBuffer buffers_[2];
-  uint64_t framesRendered_ = 0;
 
   std::atomic<bool> playing_{false};
   std::atomic<bool> lost_{false};
@@ -321,9 +305,8 @@ OSStatus JackOutputUnit::initialize() {
   }
   rate_ = jack_get_sample_rate(client_);
   const uint32_t period = jack_get_buffer_size(client_);
-  channel1_.assign(period, 0);
-  channel2_.assign(period, 0);
-  sources_ = channelSources(routing, 2, channel1_.data(), channel2_.data());
+  channels_.allocate(period);
+  sources_ = channelSources(routing, 2, channels_.channel1(), channels_.channel2());
   inUse_.routing = routing;
   jack_set_process_callback(client_, process, this);
   jack_set_xrun_callback(client_, xrun, this);
@@ -389,7 +372,7 @@ void JackOutputUnit::describeInUse(const std::array<std::string, 2>& targets, in
   jack_port_get_latency_range(ports_[0], JackPlaybackLatency, &range);
   jack_latency_range_t second{0, 0};
   jack_port_get_latency_range(ports_[1], JackPlaybackLatency, &second);
-  const auto period = static_cast<uint32_t>(channel1_.size());
+  const uint32_t period = channels_.capacity();
   const double latency = (period + std::max(range.max, second.max)) / rate_;
   inUse_ = {name, JackBackend::kHostName, rate_, period, latency, outputChannels, inUse_.routing};
 }

@@ -1,4 +1,5 @@
 #include "audio/backend/OfflineBackend.h"
+#include "audio/backend/DeviceChannels.h"
 
 #include <atomic>
 #include <cmath>
@@ -56,8 +57,7 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
     if (disposed()) return kAudioUnitDisposed;
     if (!backend_.session_->initialized()) return kAudioSessionNotInitialized;
     const std::size_t frames = backend_.maximumFramesPerSlice_;
-    channel1_.assign(frames, 0);
-    channel2_.assign(frames, 0);
+    channels_.allocate(frames);
     initialized_ = true;
     return kNoErr;
   }
@@ -79,22 +79,16 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
     if (disposed()) return kAudioUnitDisposed;
     if (!initialized_) return kAudioUnitNotInitialized;
     if (!started_) return kAudioSessionNotActiveError;
-    if (frames > channel1_.size()) return kAudioUnitInvalidProperty;
+    if (frames > channels_.capacity()) return kAudioUnitInvalidProperty;
     const AURenderCallbackStruct& callback = renderCallback();
     if (callback.inputProc == nullptr) return kAudioUnitNotInitialized;
-    buffers_[0] = {1, frames * 4, channel1_.data()};
-    buffers_[1] = {1, frames * 4, channel2_.data()};
-    AudioBufferList list{2, buffers_};
-    AudioUnitRenderActionFlags flags = 0;
-    AudioTimeStamp timeStamp;
-    timeStamp.sampleTime = static_cast<double>(framesRendered_);
-    timeStamp.hostTime = timeStamp.sampleTime / backend_.session_->preferredRate();
-    const OSStatus status =
-        callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list);
+    const OSStatus status = channels_.render(
+        callback, frames,
+        static_cast<double>(channels_.framesRendered()) / backend_.session_->preferredRate());
     if (status != kNoErr) return status;
-    framesRendered_ += frames;
-    channel1 = channel1_.data();
-    channel2 = channel2_.data();
+    channels_.advance(frames);
+    channel1 = channels_.channel1();
+    channel2 = channels_.channel2();
     return kNoErr;
   }
 
@@ -105,10 +99,7 @@ class OfflineOutputUnit : public PlaybackOnlyOutputUnit {
   }
 
   OfflineBackend& backend_;
-  std::vector<int32_t> channel1_;
-  std::vector<int32_t> channel2_;
-  AudioBuffer buffers_[2];
-  uint64_t framesRendered_ = 0;
+  DeviceChannels channels_;
   bool initialized_ = false;
   // Started and stopped on the main thread while a renderer may be pulling.
   std::atomic<bool> started_{false};

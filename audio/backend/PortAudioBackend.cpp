@@ -1,4 +1,5 @@
 #include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/DeviceChannels.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -251,13 +252,13 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
     const OSStatus status = session_.resolve(resolution);
     if (status != kNoErr) return status;
     const uint32_t frames = backend_.framesPerBuffer_;
-    channel1_.assign(frames, 0);
-    channel2_.assign(frames, 0);
+    channels_.allocate(frames);
     format_ = resolution.format;
     rate_ = resolution.rate;
     jack_ = resolution.jack;
     routing_ = resolution.routing;
-    sources_ = channelSources(routing_, resolution.channels, channel1_.data(), channel2_.data());
+    sources_ =
+        channelSources(routing_, resolution.channels, channels_.channel1(), channels_.channel2());
     PaStreamParameters parameters{};
     parameters.device = resolution.device;
     parameters.channelCount = resolution.channels;
@@ -364,30 +365,15 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
       backend_.underflows_.fetch_add(1, std::memory_order_relaxed);
     }
     const double dacTime = timeInfo != nullptr ? timeInfo->outputBufferDacTime : 0.0;
-    const auto capacity = static_cast<uint32_t>(channel1_.size());
+    const uint32_t capacity = channels_.capacity();
     const AURenderCallbackStruct& callback = renderCallback();
     uint64_t clipped = 0;
     for (uint32_t done = 0; done < frameCount;) {
       const uint32_t frames = std::min(frameCount - done, capacity);
-      buffers_[0] = {1, frames * 4, channel1_.data()};
-      buffers_[1] = {1, frames * 4, channel2_.data()};
-      AudioBufferList list{2, buffers_};
-      AudioUnitRenderActionFlags flags = 0;
-      AudioTimeStamp timeStamp;
-      timeStamp.sampleTime = static_cast<double>(framesRendered_);
-      timeStamp.hostTime = dacTime + done / rate_;
-      const OSStatus status =
-          callback.inputProc != nullptr
-              ? callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
-              : kAudioUnitNotInitialized;
-      if (status != kNoErr) {
-        std::fill_n(channel1_.data(), frames, 0);
-        std::fill_n(channel2_.data(), frames, 0);
-      }
+      channels_.renderLive(callback, frames, dacTime + done / rate_);
       clipped +=
           writeRoutedChannels(format_, sources_.data(), sources_.size(), output, done, frames);
       done += frames;
-      framesRendered_ += frames;
     }
     if (clipped != 0) backend_.clipped_.fetch_add(clipped, std::memory_order_relaxed);
     backend_.framesPlayed_.fetch_add(frameCount, std::memory_order_relaxed);
@@ -500,12 +486,9 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
   OutputInUse inUse_;
 
   // render thread's own
-  std::vector<int32_t> channel1_;
-  std::vector<int32_t> channel2_;
-  // per stream channel: channel1_, channel2_ or null for silence
+  DeviceChannels channels_;
+  // per stream channel: one of channels_' two or null for silence
   std::vector<const int32_t*> sources_;
-  AudioBuffer buffers_[2];
-  uint64_t framesRendered_ = 0;
 
   std::atomic<bool> stopping_{false};
   std::atomic<bool> lost_{false};

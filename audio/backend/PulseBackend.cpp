@@ -1,4 +1,5 @@
 #include "audio/backend/PulseBackend.h"
+#include "audio/backend/DeviceChannels.h"
 
 #include <algorithm>
 #include <chrono>
@@ -266,10 +267,9 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     const uint32_t frames = backend_.framesPerBuffer_;
     channels_ = static_cast<uint32_t>(resolution.channels);
     rate_ = resolution.rate;
-    channel1_.assign(frames, 0);
-    channel2_.assign(frames, 0);
-    sources_ =
-        channelSources(resolution.routing, resolution.channels, channel1_.data(), channel2_.data());
+    deviceChannels_.allocate(frames);
+    sources_ = channelSources(resolution.routing, resolution.channels, deviceChannels_.channel1(),
+                              deviceChannels_.channel2());
     planar_.assign(static_cast<size_t>(frames) * channels_, 0.0F);
     planarChannels_.resize(channels_);
     for (uint32_t c = 0; c < channels_; ++c)
@@ -423,31 +423,17 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
 
   // render thread; allocates nothing, takes no lock, makes no system call.
   void renderInterleaved(float* out, uint32_t frameCount) noexcept TONVALE_NONBLOCKING {
-    const auto capacity = static_cast<uint32_t>(channel1_.size());
+    const uint32_t capacity = deviceChannels_.capacity();
     const AURenderCallbackStruct& callback = renderCallback();
     uint64_t clipped = 0;
     for (uint32_t done = 0; done < frameCount;) {
       const uint32_t frames = std::min(frameCount - done, capacity);
-      buffers_[0] = {1, frames * 4, channel1_.data()};
-      buffers_[1] = {1, frames * 4, channel2_.data()};
-      AudioBufferList list{2, buffers_};
-      AudioUnitRenderActionFlags flags = 0;
-      AudioTimeStamp timeStamp;
-      timeStamp.sampleTime = static_cast<double>(framesRendered_);
-      timeStamp.hostTime = static_cast<double>(framesRendered_) / rate_;
-      const OSStatus status =
-          callback.inputProc != nullptr
-              ? callback.inputProc(callback.inputProcRefCon, &flags, &timeStamp, 0, frames, &list)
-              : kAudioUnitNotInitialized;
-      if (status != kNoErr) {
-        std::fill_n(channel1_.data(), frames, 0);
-        std::fill_n(channel2_.data(), frames, 0);
-      }
+      deviceChannels_.renderLive(callback, frames,
+                                 static_cast<double>(deviceChannels_.framesRendered()) / rate_);
       clipped += writeRoutedChannels(DeviceFormat::float32, sources_.data(), sources_.size(),
                                      planarChannels_.data(), 0, frames);
       interleave(out + static_cast<size_t>(done) * channels_, frames);
       done += frames;
-      framesRendered_ += frames;
     }
     if (clipped != 0) backend_.clipped_.fetch_add(clipped, std::memory_order_relaxed);
     backend_.framesPlayed_.fetch_add(frameCount, std::memory_order_relaxed);
@@ -495,14 +481,11 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
   OutputInUse inUse_;
 
   // render thread's own (the write callback runs under the loop's lock)
-  std::vector<int32_t> channel1_;
-  std::vector<int32_t> channel2_;
-  // per stream channel: channel1_, channel2_ or null for silence
+  DeviceChannels deviceChannels_;
+  // per stream channel: one of deviceChannels_' two or null for silence
   std::vector<const int32_t*> sources_;
   std::vector<float> planar_;
   std::vector<void*> planarChannels_;
-  AudioBuffer buffers_[2];
-  uint64_t framesRendered_ = 0;
 };
 
 PulseBackend::PulseBackend(uint32_t framesPerBuffer)
