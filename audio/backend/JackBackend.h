@@ -52,18 +52,6 @@ class JackBackend : public LiveBackend {
   std::string lastProblem() const override { return lastProblem_; }
   void lookForOutputAgain() override;
 
-  uint64_t underflows() const noexcept override {
-    return underflows_.load(std::memory_order_relaxed);
-  }
-  uint64_t clippedSamples() const noexcept override {
-    return clipped_.load(std::memory_order_relaxed);
-  }
-  uint64_t framesPlayed() const noexcept override {
-    return framesPlayed_.load(std::memory_order_relaxed);
-  }
-  // A JACK server never holds a client without calling it: it plays or it
-  // is gone.
-  bool outputPaused() const noexcept override { return false; }
   uint64_t abandonedStreams() const noexcept override { return 0; }
 
  private:
@@ -76,9 +64,6 @@ class JackBackend : public LiveBackend {
   std::unique_ptr<JackSession> session_;
   JackOutputUnit* currentUnit_ = nullptr;
   std::string lastProblem_;
-  std::atomic<uint64_t> underflows_{0};
-  std::atomic<uint64_t> clipped_{0};
-  std::atomic<uint64_t> framesPlayed_{0};
 };
 
 // The JACK ports that take audio (playback ports and other clients'

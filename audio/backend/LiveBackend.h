@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,13 +42,31 @@ class LiveBackend : public AudioBackend {
   virtual void lookForOutputAgain() = 0;
 
   // any thread; since the backend was made
-  virtual uint64_t underflows() const noexcept = 0;
-  virtual uint64_t clippedSamples() const noexcept = 0;
-  virtual uint64_t framesPlayed() const noexcept = 0;
-  // Whether the stream is kept while the output takes no samples.
-  virtual bool outputPaused() const noexcept = 0;
+  uint64_t underflows() const noexcept { return underflows_.load(std::memory_order_relaxed); }
+  uint64_t clippedSamples() const noexcept { return clipped_.load(std::memory_order_relaxed); }
+  uint64_t framesPlayed() const noexcept { return framesPlayed_.load(std::memory_order_relaxed); }
+  // Whether the stream is kept while the output takes no samples (a
+  // suspended output); how many such pauses began since the backend was made.
+  bool outputPaused() const noexcept { return paused_.load(std::memory_order_relaxed); }
+  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close and were left: nothing plays again.
   virtual uint64_t abandonedStreams() const noexcept = 0;
+
+ protected:
+  // the backend's own threads; a JACK server never holds a client without
+  // calling it, so the JACK backend never pauses.
+  void setPaused(bool paused) noexcept {
+    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
+      pauses_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
+  // Counted by the backend's threads and its units' render threads.
+  std::atomic<uint64_t> underflows_{0};
+  std::atomic<uint64_t> clipped_{0};
+  std::atomic<uint64_t> framesPlayed_{0};
+  std::atomic<bool> paused_{false};
+  std::atomic<uint64_t> pauses_{0};
 };
 
 }  // namespace tonvale

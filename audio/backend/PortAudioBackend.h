@@ -86,20 +86,6 @@ class PortAudioBackend : public LiveBackend {
   // come from (OutputPresence), nor once a stream had to be abandoned.
   void lookForOutputAgain() override;
 
-  // any thread; since the backend was made
-  uint64_t underflows() const noexcept override {
-    return underflows_.load(std::memory_order_relaxed);
-  }
-  uint64_t clippedSamples() const noexcept override {
-    return clipped_.load(std::memory_order_relaxed);
-  }
-  uint64_t framesPlayed() const noexcept override {
-    return framesPlayed_.load(std::memory_order_relaxed);
-  }
-  // Whether the stream is kept while the sound server takes no samples (a
-  // suspended output); how many such pauses began since the backend was made.
-  bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
-  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // Streams that would not close (a JACK server that died) and were left.
   uint64_t abandonedStreams() const noexcept override {
     return abandonedStreams_.load(std::memory_order_relaxed);
@@ -114,12 +100,6 @@ class PortAudioBackend : public LiveBackend {
   bool canTerminate() const;
   void refreshDeviceList();
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
-  // the stream's watch
-  void setPaused(bool paused) noexcept {
-    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
-      pauses_.fetch_add(1, std::memory_order_relaxed);
-    }
-  }
 
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
   static constexpr std::chrono::seconds kSettleTime{10};
@@ -136,12 +116,7 @@ class PortAudioBackend : public LiveBackend {
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;
   std::string lastProblem_;
-  std::atomic<uint64_t> underflows_{0};
-  std::atomic<uint64_t> clipped_{0};
-  std::atomic<uint64_t> framesPlayed_{0};
   std::atomic<uint64_t> abandonedStreams_{0};
-  std::atomic<bool> paused_{false};
-  std::atomic<uint64_t> pauses_{0};
 };
 
 }  // namespace tonvale

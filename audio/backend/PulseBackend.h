@@ -61,17 +61,6 @@ class PulseBackend final : public LiveBackend {
   std::string lastProblem() const override { return lastProblem_; }
   void lookForOutputAgain() override;
 
-  uint64_t underflows() const noexcept override {
-    return underflows_.load(std::memory_order_relaxed);
-  }
-  uint64_t clippedSamples() const noexcept override {
-    return clipped_.load(std::memory_order_relaxed);
-  }
-  uint64_t framesPlayed() const noexcept override {
-    return framesPlayed_.load(std::memory_order_relaxed);
-  }
-  bool outputPaused() const noexcept override { return paused_.load(std::memory_order_relaxed); }
-  uint64_t pauses() const noexcept { return pauses_.load(std::memory_order_relaxed); }
   // A stream of libpulse's is always closed.
   uint64_t abandonedStreams() const noexcept override { return 0; }
 
@@ -86,12 +75,6 @@ class PulseBackend final : public LiveBackend {
   void dropContext();
   std::string contextError() const;
   void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
-  // libpulse's thread
-  void setPaused(bool paused) noexcept {
-    if (paused_.exchange(paused, std::memory_order_relaxed) != paused && paused) {
-      pauses_.fetch_add(1, std::memory_order_relaxed);
-    }
-  }
 
   const PulseLibrary* pulse_ = nullptr;  // loaded with the loop
   uint32_t framesPerBuffer_;
@@ -101,11 +84,6 @@ class PulseBackend final : public LiveBackend {
   std::unique_ptr<PulseSession> session_;
   PulseOutputUnit* currentUnit_ = nullptr;
   std::string lastProblem_;
-  std::atomic<uint64_t> underflows_{0};
-  std::atomic<uint64_t> clipped_{0};
-  std::atomic<uint64_t> framesPlayed_{0};
-  std::atomic<bool> paused_{false};
-  std::atomic<uint64_t> pauses_{0};
 };
 
 }  // namespace tonvale

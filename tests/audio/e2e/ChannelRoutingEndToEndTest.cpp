@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/audio/e2e/ChildProcess.h"
+#include "tests/audio/e2e/HeardExactly.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
 
 namespace tonvale::test {
@@ -96,19 +97,6 @@ class ChannelRoutingEndToEnd : public testing::Test {
   std::unique_ptr<PrivateAudioServer> server_;
   std::string err_;
 };
-
-// Where `expected` starts in `heard`, found by its first 32 samples (an MLS of
-// order 12 never repeats them); then the whole of it must be there, bit for
-// bit.
-bool holdsExactly(const std::vector<float>& heard, const std::vector<float>& expected) {
-  const auto same = [](float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-  };
-  const auto start =
-      std::search(heard.begin(), heard.end(), expected.begin(), expected.begin() + 32, same);
-  if (heard.end() - start < static_cast<std::ptrdiff_t>(expected.size())) return false;
-  return std::equal(expected.begin(), expected.end(), start, same);
-}
 
 TEST_F(ChannelRoutingEndToEnd, EachChannelPlaysOnTheOutputChannelAskedForAndTheOthersAreSilent) {
   const std::vector<std::string> signal{"--noise",       "mls", "--mls-order", "12",
