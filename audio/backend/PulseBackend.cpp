@@ -276,10 +276,10 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
       planarChannels_[c] = planar_.data() + static_cast<size_t>(c) * frames;
 
     const LoopLock lock(pulse_, backend_.loop_);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, rate_, static_cast<uint8_t>(channels_)};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32NE, rate_, static_cast<uint8_t>(channels_)};
     pa_channel_map map;
     pulse_.pa_channel_map_init_extend(&map, channels_, PA_CHANNEL_MAP_ALSA);
-    stream_ = pulse_.pa_stream_new(backend_.context_, "Tonvale", &spec, &map);
+    stream_ = pulse_.pa_stream_new(backend_.context_, "Tonvale", &sampleFormat, &map);
     if (stream_ == nullptr) {
       backend_.setProblem("could not open the output '" + resolution.sink +
                           "': " + backend_.contextError());
