@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/backend/DefaultOutputBackend.h"
 #include "audio/backend/JackBackend.h"
 #include "audio/backend/PortAudioBackend.h"
 #include "audio/backend/PulseBackend.h"
@@ -64,10 +65,15 @@ PlayOutput choosePlayOutput(const PlayOptions& options) {
   if (options.device.starts_with(kPulsePrefix)) {
     return pulseOutput(options, options.device.substr(kPulsePrefix.size()));
   }
-  const char* backendAsked = std::getenv("TONVALE_AUDIO_BACKEND");
-  if (options.device.empty() && !options.jack.given() && backendAsked != nullptr &&
-      std::string_view(backendAsked) == "pulse") {
-    return pulseOutput(options, "");
+  if (options.device.empty() && !options.jack.given()) {
+    const std::optional<BackendAsked> asked = backendAskedByEnvironment();
+    if (!asked) throw UsageError(unknownBackendMessage());
+    if (auto soundServer = soundServerForDefaultOutput(*asked, options.framesPerBuffer)) {
+      soundServer->setChannelRouting(options.channels);
+      PlayOutput chosen;
+      chosen.backend = std::move(soundServer);
+      return chosen;
+    }
   }
   PlayOutput chosen;
   if (!options.device.empty()) {

@@ -15,14 +15,14 @@ struct PlayOutput {
 };
 
 // The PulseAudio server's own backend for a --device "pulse:SINK" (its
-// default sink for "pulse:", and for no --device with
-// TONVALE_AUDIO_BACKEND=pulse in the environment); else JACK's own backend
-// when a JACK output is asked for (--jack-name,
-// --jack-connect, a --device that names PortAudio's JACK output, or no
-// --device where JACK's is the system's default), else
-// PortAudio with the --device named, by index or by name; each set up with
-// the options' buffer and channels. Throws UsageError or RuntimeFailure when
-// the output named is not there. main thread
+// default sink for "pulse:"), and for no --device and no JACK option where a
+// sound server answers (TONVALE_AUDIO_BACKEND may ask otherwise); else JACK's
+// own backend when a JACK output is asked for (--jack-name, --jack-connect, a
+// --device that names PortAudio's JACK output, or no --device where JACK's is
+// the system's default), else PortAudio with the --device named, by index or
+// by name; each set up with the options' buffer and channels. Throws
+// UsageError or RuntimeFailure when the output named is not there, or
+// TONVALE_AUDIO_BACKEND names no backend. main thread
 PlayOutput choosePlayOutput(const PlayOptions& options);
 
 }  // namespace tonvale::cli

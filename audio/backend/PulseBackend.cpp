@@ -516,7 +516,11 @@ OSStatus PulseBackend::openOutputUnit(std::unique_ptr<OutputUnit>& unit) {
 
 bool PulseBackend::ensureLoop() {
   if (loop_ != nullptr) return true;
-  pulse_ = &pulseLibrary();
+  pulse_ = loadedPulseLibrary();
+  if (pulse_ == nullptr) {
+    setProblem("the sound server's client library, libpulse.so.0, is not installed");
+    return false;
+  }
   loop_ = pulse_->pa_threaded_mainloop_new();
   if (loop_ == nullptr || pulse_->pa_threaded_mainloop_start(loop_) < 0) {
     if (loop_ != nullptr) pulse_->pa_threaded_mainloop_free(loop_);
@@ -560,6 +564,12 @@ bool PulseBackend::ensureConnected() {
     }
     pulse_->pa_threaded_mainloop_wait(loop_);
   }
+}
+
+bool PulseBackend::serverAnswers() {
+  if (!ensureLoop()) return false;
+  const LoopLock lock(*pulse_, loop_);
+  return ensureConnected();
 }
 
 void PulseBackend::dropContext() {

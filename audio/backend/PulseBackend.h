@@ -50,6 +50,8 @@ class PulseBackend final : public LiveBackend {
   AudioSession& session() override;
   OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
 
+  // Whether a server answers now; the connection is kept for the unit.
+  bool serverAnswers();
   // The server's sinks, by their PulseAudio names and indices.
   bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
   // Every rate: the server resamples.

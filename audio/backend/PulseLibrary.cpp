@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tonvale {
 namespace {
@@ -17,13 +18,9 @@ void* lookUp(void* library, const char* name) {
   return found;
 }
 
-PulseLibrary load() {
+std::optional<PulseLibrary> load() {
   void* const library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::fprintf(stderr, "tonvale: the sound library libpulse.so.0 cannot be loaded: %s\n",
-                 dlerror());
-    std::exit(1);
-  }
+  if (library == nullptr) return std::nullopt;
   PulseLibrary pulse{};
 #define TONVALE_PULSE_CALL(name) \
   pulse.name = reinterpret_cast<decltype(pulse.name)>(lookUp(library, #name));
@@ -34,9 +31,13 @@ PulseLibrary load() {
 
 }  // namespace
 
+const PulseLibrary* loadedPulseLibrary() {
+  static const std::optional<PulseLibrary> library = load();
+  return library ? &*library : nullptr;
+}
+
 const PulseLibrary& pulseLibrary() {
-  static const PulseLibrary library = load();
-  return library;
+  return *loadedPulseLibrary();
 }
 
 }  // namespace tonvale

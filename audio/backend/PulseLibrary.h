@@ -13,8 +13,10 @@ struct PulseLibrary {
 #undef TONVALE_PULSE_CALL
 };
 
-// The library, loaded once; a library that cannot be loaded ends the process
-// with a message, as a missing one would at start-up.
+// The library, loaded once; none when libpulse.so.0 is not installed. A
+// library that lacks one of the calls ends the process with a message.
+const PulseLibrary* loadedPulseLibrary();
+// The library, once loadedPulseLibrary() has found it.
 const PulseLibrary& pulseLibrary();
 
 }  // namespace tonvale

@@ -2,6 +2,7 @@
 // load them when they first need them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@ namespace {
 
 // The shared objects the dynamic loader opened for a tonvale command, as its
 // own trace lists them on standard error.
-std::string loadedLibraries(const std::string& arguments) {
+// `server` is the sound server's address; none answers at the default.
+std::string loadedLibraries(const std::string& arguments,
+                            const std::string& server = "unix:/nonexistent") {
   const CommandResult result =
       runProgram({"sh", "-c",
-                  "LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0 PULSE_SERVER=unix:/nonexistent '" +
+                  "LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0 PULSE_SERVER='" + server + "' '" +
                       std::string(TONVALE_BINARY) + "' " + arguments + " >/dev/null"});
   return result.err;
 }
@@ -36,11 +39,17 @@ TEST(DeviceLibraries, ARenderLoadsNoneAndTheListOfOutputsLoadsThem) {
 
 // A play on the sound server's own backend opens its client library and no
 // other: no ALSA plugin scan, no JACK.
+// The same for a play of the default output where a sound server answers.
 TEST(DeviceLibraries, APlayOnTheSoundServerItselfLoadsOnlyItsClient) {
-  const std::string play = loadedLibraries("play --device pulse: --seconds 1 --a sine");
-  EXPECT_NE(play.find("libpulse.so"), std::string::npos) << play;
-  for (const std::string library : {"libportaudio.so", "libasound.so", "libjack.so"}) {
-    EXPECT_EQ(play.find(library), std::string::npos) << library << " loaded by play:\n" << play;
+  std::vector<std::string> plays{loadedLibraries("play --device pulse: --seconds 1 --a sine")};
+  if (const char* server = std::getenv("TONVALE_TEST_PULSE_SERVER")) {
+    plays.push_back(loadedLibraries("play --seconds 0.2 --a sine", server));
+  }
+  for (const std::string& play : plays) {
+    EXPECT_NE(play.find("libpulse.so"), std::string::npos) << play;
+    for (const std::string library : {"libportaudio.so", "libasound.so", "libjack.so"}) {
+      EXPECT_EQ(play.find(library), std::string::npos) << library << " loaded by play:\n" << play;
+    }
   }
 }
 

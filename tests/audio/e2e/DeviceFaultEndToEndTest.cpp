@@ -36,6 +36,13 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDeadlineSeconds = 60.0;
 constexpr int kCycles = 50;
 
+// PortAudio's own ways with a JACK server beside the sound server, which the
+// sound server's own backend never looks at.
+std::map<std::string, std::string> onPortAudio(std::map<std::string, std::string> environment) {
+  environment["TONVALE_AUDIO_BACKEND"] = "portaudio";
+  return environment;
+}
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -216,7 +223,7 @@ TEST_F(DeviceFaultEndToEnd, ASuspendedSinkIsWaitedForNotTakenForALostOutput) {
 TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirst) {
   PrivateJackServer jack(folder_ / "jack", 2, 44100);
   ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
-  startPlaying({"--a", "sine"}, jack.environment());
+  startPlaying({"--a", "sine"}, onPortAudio(jack.environment()));
   ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA) at 48000 Hz", 1)) << err();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   server_->stop();
@@ -237,7 +244,7 @@ TEST_F(DeviceFaultEndToEnd, AnOutputAtAnotherRateEndsPlayWithTheStreamClosedFirs
 TEST_F(DeviceFaultEndToEnd, AJackServerThatStopsBesidePlayDoesNotAbortIt) {
   PrivateJackServer jack(folder_ / "jack", 2);
   ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
-  startPlaying({"--a", "sine"}, jack.environment());
+  startPlaying({"--a", "sine"}, onPortAudio(jack.environment()));
   ASSERT_TRUE(waitForLine("tonvale: playing on default (ALSA)", 1)) << err();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   jack.stop(SIGTERM);

@@ -10,12 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "audio/AudioDataSource.h"
+#include "audio/backend/DefaultOutputBackend.h"
 #include "audio/backend/PortAudioBackend.h"
-#include "audio/backend/PulseBackend.h"
 #include "base/RealtimeSafety.h"
 #include "cli/CommandLineDevice.h"
 #include "tests/audio/e2e/ChildProcess.h"
@@ -67,13 +68,10 @@ class UnderflowEndToEnd : public testing::Test {
 TEST_F(UnderflowEndToEnd, ARenderThreadHeldUpIsCountedAsAnUnderflow) {
   ::setenv("PULSE_SERVER", server_.c_str(), 1);
   // The backend play would choose for the default output.
-  const char* backendAsked = std::getenv("TONVALE_AUDIO_BACKEND");
-  std::unique_ptr<LiveBackend> chosen;
-  if (backendAsked != nullptr && std::string(backendAsked) == "pulse") {
-    chosen = std::make_unique<PulseBackend>();
-  } else {
-    chosen = std::make_unique<PortAudioBackend>();
-  }
+  const std::optional<BackendAsked> asked = backendAskedByEnvironment();
+  ASSERT_TRUE(asked) << unknownBackendMessage();
+  std::unique_ptr<LiveBackend> chosen = soundServerForDefaultOutput(*asked, 1024);
+  if (!chosen) chosen = std::make_unique<PortAudioBackend>();
   LiveBackend& backend = *chosen;
   cli::CommandLineDevice output(backend, std::string(), 48000.0);
   StallingSource source;
