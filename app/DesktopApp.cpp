@@ -9,11 +9,12 @@
 #include <cmath>
 
 #include "app/BuildInfo.h"
-#include "app/PortAudioOutputSystem.h"
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
+#include "app/WindowOutputSystem.h"
 #include "audio/DeviceFailure.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "audio/backend/DefaultOutputBackend.h"
+#include "audio/backend/OutputChoosingBackend.h"
 #include "platform/settings/SettingsPath.h"
 
 namespace tonvale {
@@ -24,6 +25,11 @@ uint32_t DesktopApp::storedFramesPerBuffer(const SettingsStore& userDefaults) {
   const int64_t frames = stored.is_number() ? settingsInteger(stored) : kDefaultFramesPerBuffer;
   return static_cast<uint32_t>(
       std::clamp<int64_t>(frames, OutputDialog::kFewestFrames, OutputDialog::kMostFrames));
+}
+
+std::string DesktopApp::storedOutput(const SettingsStore& userDefaults) {
+  const SettingsValue stored = userDefaults.objectForKey(kAudioOutputDeviceKey);
+  return stored.is_string() ? stored.get<std::string>() : std::string();
 }
 
 ChannelRouting DesktopApp::storedChannelRouting(const SettingsStore& userDefaults) {
@@ -39,6 +45,18 @@ ChannelRouting DesktopApp::storedChannelRouting(const SettingsStore& userDefault
   return playsNothing || routing.channel1 == routing.channel2 ? ChannelRouting{} : routing;
 }
 
+std::optional<std::array<std::string, 2>> DesktopApp::storedJackConnections(
+    const SettingsStore& userDefaults) {
+  std::array<std::string, 2> ports;
+  const char* const keys[2] = {kJackConnect1Key, kJackConnect2Key};
+  for (size_t k = 0; k < ports.size(); ++k) {
+    const SettingsValue stored = userDefaults.objectForKey(keys[k]);
+    if (!stored.is_string() || stored.get<std::string>().empty()) return std::nullopt;
+    ports[k] = stored.get<std::string>();
+  }
+  return ports;
+}
+
 DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsStore& userDefaults,
                        const ManualLocation& manual)
     : backend_(backend),
@@ -47,7 +65,10 @@ DesktopApp::DesktopApp(AudioBackend& backend, OutputSystem* outputs, SettingsSto
       deviceSettings_(userDefaults),
       tap_(std::make_unique<OutputTap>()) {
   // Before the controller opens the first stream.
-  if (outputs_ != nullptr) outputs_->setChannelRouting(storedChannelRouting(userDefaults));
+  if (outputs_ != nullptr) {
+    outputs_->setChannelRouting(storedChannelRouting(userDefaults));
+    outputs_->setJackConnections(storedJackConnections(userDefaults));
+  }
   controller_ = std::make_unique<Tonvale_TouchAppDelegate>(Tonvale_TouchAppDelegate::Platform{
       backend, deviceSettings_, noticeLoop_, queue_, userDefaults});
   controller_->auRemoteIO().setOutputTap(tap_.get());
@@ -217,11 +238,11 @@ void DesktopApp::chooseOutput() {
                  outputLabel(defaultOutput->name, defaultOutput->hostApi, defaultOutput->channels) +
                  " (system default)"),
        defaultOutput == listed.end() ? 0 : defaultOutput->channels});
-  // Two ways to one sink (ALSA's pulse device and the default, say) are told
-  // apart by the sound system's name of the device.
+  // Two ways to one sink on one host (ALSA's pulse device and the default,
+  // say) are told apart by the sound system's name of the device.
   const auto sameName = [&listed](const OutputListing& output) {
     return std::count_if(listed.begin(), listed.end(), [&output](const OutputListing& other) {
-             return other.name == output.name;
+             return other.name == output.name && other.hostApi == output.hostApi;
            }) > 1;
   };
   for (const OutputListing& output : listed) {
@@ -231,13 +252,24 @@ void DesktopApp::chooseOutput() {
                                  : output.name;
     entries.push_back({output.device,
                        QString::fromStdString(outputLabel(name, output.hostApi, output.channels)),
-                       output.channels});
+                       output.channels, output.device == kJackOutput});
   }
+  // The JACK output's ports: as kept, else the first two physical ones.
+  std::vector<std::string> jackPorts;
+  size_t physical = 0;
+  if (outputs_ == nullptr || !outputs_->listJackPorts(jackPorts, physical)) jackPorts.clear();
+  std::array<std::string, 2> firstPhysical{OutputDialog::kNoPort, OutputDialog::kNoPort};
+  for (size_t k = 0; k < firstPhysical.size() && k < physical && k < jackPorts.size(); ++k) {
+    firstPhysical[k] = jackPorts[k];
+  }
+  offeredJackDefaults_ = firstPhysical;
   const ChannelRouting routing = storedChannelRouting(userDefaults_);
   const OutputChoice current{deviceSettings_.stringForKey(kAudioOutputDeviceKey),
                              deviceSettings_.doubleForKey(kPreferredSampleRateKey),
-                             storedFramesPerBuffer(userDefaults_), routing.channel1,
-                             routing.channel2};
+                             storedFramesPerBuffer(userDefaults_),
+                             routing.channel1,
+                             routing.channel2,
+                             storedJackConnections(userDefaults_).value_or(firstPhysical)};
   OutputDialog::RateProbe probe;
   if (outputs_ != nullptr) {
     probe = [this](const std::string& device) {
@@ -245,10 +277,12 @@ void DesktopApp::chooseOutput() {
     };
   }
   delete dialog_;
-  dialog_ = new OutputDialog(&interface_->window(), entries, current, problem, probe);
+  dialog_ = new OutputDialog(&interface_->window(), entries, current, problem, probe, jackPorts);
   QPointer<OutputDialog> dialog = dialog_;
-  QObject::connect(dialog_, &QDialog::accepted, dialog_, [this, dialog] {
-    if (dialog != nullptr) applyOutputChoice(dialog->choice());
+  QObject::connect(dialog_, &QDialog::finished, dialog_, [this, dialog](int result) {
+    if (dialog != nullptr && result == QDialog::Accepted) applyOutputChoice(dialog->choice());
+    // What was scanned for the list alone is let go of once the choice plays.
+    if (outputs_ != nullptr) outputs_->listingDone();
   });
   dialog_->open();
 }
@@ -259,12 +293,22 @@ void DesktopApp::applyOutputChoice(const OutputChoice& choice) {
   userDefaults_.setInteger(static_cast<int32_t>(choice.framesPerBuffer), kFramesPerBufferKey);
   userDefaults_.setInteger(choice.channel1, kOutputChannel1Key);
   userDefaults_.setInteger(choice.channel2, kOutputChannel2Key);
+  if (choice.device == kJackOutput) {
+    // The ports offered by default are kept as the default, which follows
+    // the server's physical ports.
+    const bool asOffered = offeredJackDefaults_ && choice.jackPorts == *offeredJackDefaults_;
+    userDefaults_.setObject(asOffered ? SettingsValue() : SettingsValue(choice.jackPorts[0]),
+                            kJackConnect1Key);
+    userDefaults_.setObject(asOffered ? SettingsValue() : SettingsValue(choice.jackPorts[1]),
+                            kJackConnect2Key);
+  }
   userDefaults_.synchronize();
   ZEKAURemoteIODevice& device = controller_->auRemoteIO();
   device.setIsRunning(false);
   if (outputs_ != nullptr) {
     outputs_->setFramesPerBuffer(choice.framesPerBuffer);
     outputs_->setChannelRouting(storedChannelRouting(userDefaults_));
+    outputs_->setJackConnections(storedJackConnections(userDefaults_));
   }
   backend_.session().setPreferredOutputDevice(choice.device);
   // The path of a route change: a new unit on the chosen output at the chosen
@@ -312,8 +356,15 @@ int runDesktopApp(int argc, char** argv, const std::optional<std::string>& opene
   SettingsStore::Options exclusive;
   exclusive.exclusive = true;
   SettingsStore userDefaults(settingsPath, exclusive);
-  PortAudioBackend backend(DesktopApp::storedFramesPerBuffer(userDefaults));
-  PortAudioOutputSystem outputs(backend);
+  std::optional<BackendAsked> asked = backendAskedByEnvironment();
+  if (!asked) {
+    std::fprintf(stderr, "tonvale: %s; the window plays as if it were unset\n",
+                 unknownBackendMessage().c_str());
+    asked = BackendAsked::Either;
+  }
+  OutputChoosingBackend backend(*asked, DesktopApp::storedFramesPerBuffer(userDefaults),
+                                DesktopApp::storedOutput(userDefaults));
+  WindowOutputSystem outputs(backend);
   int status = 0;
   {
     DesktopApp app(backend, &outputs, userDefaults,

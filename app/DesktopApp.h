@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ class DesktopApp {
   // The stored buffer size, within what the Output dialog offers: what the
   // sound card's backend is made with.
   static uint32_t storedFramesPerBuffer(const SettingsStore& userDefaults);
+  // The output kept from the last choice, as the session takes it (empty:
+  // the system default); what the backend is made for.
+  static std::string storedOutput(const SettingsStore& userDefaults);
   // The Output menu's fades: their length in ms, kept under this key (0, the
   // default, is off).
   static constexpr const char* kFadeMillisecondsKey = "TonvaleFadeMilliseconds";
@@ -55,6 +59,12 @@ class DesktopApp {
   // The stored routing; the default one for a stored pair the command line
   // would refuse.
   static ChannelRouting storedChannelRouting(const SettingsStore& userDefaults);
+  // The JACK ports the JACK output's out_1 and out_2 connect to ("-" for
+  // none); neither kept: the server's first two physical playback ports.
+  static constexpr const char* kJackConnect1Key = "TonvaleJackConnect1";
+  static constexpr const char* kJackConnect2Key = "TonvaleJackConnect2";
+  static std::optional<std::array<std::string, 2>> storedJackConnections(
+      const SettingsStore& userDefaults);
   static constexpr int32_t kFadeMilliseconds = 10;
 
   // `outputs` is the sound system's side of the backend when it is the sound
@@ -127,14 +137,17 @@ class DesktopApp {
   bool terminated_ = false;
   bool outputLost_ = false;  // the device should run and does not
   OutputRetrySchedule retries_;
+  // The ports the Output dialog offered out_1 and out_2 by default.
+  std::optional<std::array<std::string, 2>> offeredJackDefaults_;
   RecentEvents recentClips_;
   RecentEvents recentUnderflows_;
   std::unique_ptr<ScreenControlTarget> controlTarget_;
   std::unique_ptr<ControlBusService> controlService_;
 };
 
-// The process's desktop app on the sound card: runs until the window closes
-// and returns the exit status.
+// The process's desktop app on the sound card, each output played on the
+// backend that serves it: runs until the window closes and returns the exit
+// status.
 int runDesktopApp(int argc, char** argv, const std::optional<std::string>& openedAddress);
 
 }  // namespace tonvale

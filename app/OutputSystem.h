@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ namespace tonvale {
 struct OutputListing {
   std::string device;   // the backend's name of it, which the settings keep
   std::string name;     // what a person knows it by
-  std::string hostApi;  // "ALSA", "JACK"
+  std::string hostApi;  // "ALSA", "PulseAudio", "JACK"
   int channels = 0;
   bool isDefault = false;
 };
@@ -52,6 +54,19 @@ class OutputSystem {
   virtual void setFramesPerBuffer(uint32_t frames) = 0;
   // The output channels of the streams opened from now on.
   virtual void setChannelRouting(const ChannelRouting& routing) = 0;
+  // The Output dialog is closed: the outputs and their rates are not asked
+  // for again until the next listOutputs.
+  virtual void listingDone() {}
+
+  // The JACK server's ports that take audio, physical ones first, and how
+  // many of them are physical; false when no JACK server runs.
+  virtual bool listJackPorts(std::vector<std::string>& /*ports*/, size_t& /*physical*/) {
+    return false;
+  }
+  // Where the JACK output's out_1 and out_2 connect in the streams opened
+  // from now on ("-" for none); none: the server's first two physical
+  // playback ports.
+  virtual void setJackConnections(const std::optional<std::array<std::string, 2>>& /*ports*/) {}
 };
 
 }  // namespace tonvale

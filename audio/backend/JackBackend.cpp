@@ -82,10 +82,11 @@ std::string listed(const std::vector<std::string>& ports) {
 
 }  // namespace
 
-std::vector<std::string> jackPlaybackPorts(std::string& problem) {
+std::vector<std::string> jackPlaybackPorts(std::string& problem, size_t* physical) {
   jack_client_t* client = openClient("tonvale-list", problem);
   if (client == nullptr) return {};
   std::vector<std::string> ports = playbackPorts(client);
+  if (physical != nullptr) *physical = portNames(client, JackPortIsInput | JackPortIsPhysical).size();
   jack_client_close(client);
   return ports;
 }

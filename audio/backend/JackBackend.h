@@ -2,10 +2,12 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/backend/LiveBackend.h"
@@ -46,6 +48,10 @@ class JackBackend : public LiveBackend {
   AudioSession& session() override;
   OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
 
+  // Where out_1 and out_2 connect in the units opened from now on.
+  void setConnections(std::optional<std::array<std::string, 2>> connections) {
+    settings_.connections = std::move(connections);
+  }
   // out_1 and out_2 are the output's two channels.
   void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   std::optional<OutputInUse> outputInUse() const override;
@@ -67,8 +73,8 @@ class JackBackend : public LiveBackend {
 };
 
 // The JACK ports that take audio (playback ports and other clients'
-// inputs), by their full names, physical ones first; none with `problem` set
-// when no server answers. main thread
-std::vector<std::string> jackPlaybackPorts(std::string& problem);
+// inputs), by their full names, physical ones first, and how many of them
+// are physical; none with `problem` set when no server answers. main thread
+std::vector<std::string> jackPlaybackPorts(std::string& problem, size_t* physical = nullptr);
 
 }  // namespace tonvale

@@ -45,6 +45,7 @@ struct SinkAnswer {
   int channels = 0;
   uint32_t rate = 0;
   std::vector<OutputDeviceInfo> all;
+  std::vector<std::string> descriptions;  // of `all`
 };
 
 void onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int last, void* data) {
@@ -57,6 +58,7 @@ void onSinkInfo(pa_context* /*context*/, const pa_sink_info* info, int last, voi
     answer->all.push_back({static_cast<int>(info->index), PulseBackend::kHostApi, info->name,
                            info->sample_spec.channels, static_cast<double>(info->sample_spec.rate),
                            false});
+    answer->descriptions.emplace_back(info->description != nullptr ? info->description : "");
   }
   pulseLibrary().pa_threaded_mainloop_signal(answer->loop, 0);
 }
@@ -585,7 +587,8 @@ std::string PulseBackend::contextError() const {
                              : "no connection";
 }
 
-bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) {
+bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem,
+                                     std::vector<std::string>* descriptions) {
   devices.clear();
   if (!ensureLoop()) {
     problem = lastProblem_;
@@ -603,6 +606,7 @@ bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std
   sinks.loop = loop_;
   finish(*pulse_, loop_, pulse_->pa_context_get_sink_info_list(context_, onSinkInfo, &sinks));
   devices = std::move(sinks.all);
+  if (descriptions != nullptr) *descriptions = std::move(sinks.descriptions);
   for (OutputDeviceInfo& device : devices) device.isDefault = device.name == server.defaultSink;
   return true;
 }

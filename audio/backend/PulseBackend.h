@@ -52,8 +52,10 @@ class PulseBackend final : public LiveBackend {
 
   // Whether a server answers now; the connection is kept for the unit.
   bool serverAnswers();
-  // The server's sinks, by their PulseAudio names and indices.
-  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem);
+  // The server's sinks, by their PulseAudio names and indices, and in
+  // `descriptions` what a person knows each by.
+  bool listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem,
+                         std::vector<std::string>* descriptions = nullptr);
   // Every rate: the server resamples.
   std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
   void setFramesPerBuffer(uint32_t framesPerBuffer);

@@ -45,14 +45,17 @@ const std::vector<double>& OutputDialog::offeredRates() {
 }
 
 OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outputs,
-                           const OutputChoice& current, const QString& problem, RateProbe probe)
+                           const OutputChoice& current, const QString& problem, RateProbe probe,
+                           const std::vector<std::string>& jackPorts)
     : QDialog(parent),
       devices_(new QComboBox),
       rates_(new QComboBox),
       buffer_(new FramesBox),
       channelBoxes_{new QComboBox, new QComboBox},
+      portBoxes_{new QComboBox, new QComboBox},
       channelProblem_(new QLabel),
-      probe_(std::move(probe)) {
+      probe_(std::move(probe)),
+      jackPorts_(current.jackPorts) {
   setObjectName(QStringLiteral("outputDialog"));
   setWindowTitle(QStringLiteral("Output"));
   devices_->setObjectName(QStringLiteral("outputDeviceBox"));
@@ -61,6 +64,7 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
   for (const OutputEntry& output : outputs) {
     devices_->addItem(output.label, QString::fromStdString(output.device));
     outputChannels_.push_back(output.channels);
+    connectsPorts_.push_back(output.connectsJackPorts);
   }
   const QString chosen = QString::fromStdString(current.device);
   int index = devices_->findData(chosen);
@@ -69,6 +73,7 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
                                        : QStringLiteral("%1 (not available now)").arg(chosen),
                       chosen);
     outputChannels_.push_back(0);
+    connectsPorts_.push_back(false);
     index = devices_->count() - 1;
   }
   devices_->setCurrentIndex(index);
@@ -98,17 +103,35 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
                        "channels play silence"));
   }
   offerChannels();
+  for (size_t k = 0; k < portBoxes_.size(); ++k) {
+    QComboBox* box = portBoxes_[k];
+    box->setObjectName(QStringLiteral("jackPort%1Box").arg(k + 1));
+    box->setToolTip(QStringLiteral("The JACK port out_%1 plays into, or none").arg(k + 1));
+    for (const std::string& port : jackPorts) {
+      box->addItem(QString::fromStdString(port), QString::fromStdString(port));
+    }
+    box->addItem(QStringLiteral("None"), QString::fromLatin1(kNoPort));
+    const QString wanted = QString::fromStdString(current.jackPorts[k]);
+    if (!wanted.isEmpty() && box->findData(wanted) < 0) {
+      box->addItem(QStringLiteral("%1 (not there now)").arg(wanted), wanted);
+    }
+    box->setCurrentIndex(wanted.isEmpty() ? box->count() - 1 : box->findData(wanted));
+  }
   QObject::connect(devices_, &QComboBox::currentIndexChanged, this, [this] {
     markRates();
     offerChannels();
+    offerJackPorts();
   });
 
-  auto* form = new QFormLayout;
+  form_ = new QFormLayout;
+  QFormLayout* form = form_;
   form->addRow(QStringLiteral("&Device:"), devices_);
   form->addRow(QStringLiteral("Sample &rate:"), rates_);
   form->addRow(QStringLiteral("&Buffer size:"), buffer_);
   form->addRow(QStringLiteral("Channel &1 plays on:"), channelBoxes_[0]);
   form->addRow(QStringLiteral("Channel &2 plays on:"), channelBoxes_[1]);
+  form->addRow(QStringLiteral("out_1 &connects to:"), portBoxes_[0]);
+  form->addRow(QStringLiteral("out_2 c&onnects to:"), portBoxes_[1]);
   channelProblem_->setObjectName(QStringLiteral("channelProblemLabel"));
   channelProblem_->setWordWrap(true);
   channelProblem_->hide();
@@ -125,20 +148,40 @@ OutputDialog::OutputDialog(QWidget* parent, const std::vector<OutputEntry>& outp
   column->addWidget(channelProblem_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   okButton_ = buttons->button(QDialogButtonBox::Ok);
-  for (QComboBox* box : channelBoxes_) {
+  for (QComboBox* box : {channelBoxes_[0], channelBoxes_[1], portBoxes_[0], portBoxes_[1]}) {
     QObject::connect(box, &QComboBox::currentIndexChanged, this, [this] { checkChannels(); });
   }
-  checkChannels();
+  offerJackPorts();
   QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
 }
 
+bool OutputDialog::jackChosen() const {
+  const int index = devices_->currentIndex();
+  return index >= 0 && static_cast<size_t>(index) < connectsPorts_.size() &&
+         connectsPorts_[static_cast<size_t>(index)];
+}
+
 OutputChoice OutputDialog::choice() const {
-  return OutputChoice{devices_->currentData().toString().toStdString(),
-                      rates_->currentData().toDouble(), static_cast<uint32_t>(buffer_->value()),
+  OutputChoice chosen{devices_->currentData().toString().toStdString(),
+                      rates_->currentData().toDouble(),
+                      static_cast<uint32_t>(buffer_->value()),
                       channelBoxes_[0]->currentData().toInt(),
-                      channelBoxes_[1]->currentData().toInt()};
+                      channelBoxes_[1]->currentData().toInt(),
+                      jackPorts_};
+  if (jackChosen()) {
+    for (size_t k = 0; k < portBoxes_.size(); ++k) {
+      chosen.jackPorts[k] = portBoxes_[k]->currentData().toString().toStdString();
+    }
+  }
+  return chosen;
+}
+
+void OutputDialog::offerJackPorts() {
+  const bool shown = jackChosen();
+  for (QComboBox* box : portBoxes_) form_->setRowVisible(box, shown);
+  checkChannels();
 }
 
 // An output whose channels are not known is offered as many as the choice
@@ -177,6 +220,9 @@ void OutputDialog::checkChannels() {
     problem = QStringLiteral("Nothing would play: choose an output channel for channel 1 or 2.");
   } else if (channel1 == channel2) {
     problem = QStringLiteral("Channel 1 and channel 2 need output channels of their own.");
+  } else if (jackChosen() && portBoxes_[0]->currentData() == portBoxes_[1]->currentData() &&
+             portBoxes_[0]->currentData().toString() != QString::fromLatin1(kNoPort)) {
+    problem = QStringLiteral("out_1 and out_2 need JACK ports of their own.");
   }
   channelProblem_->setText(problem);
   channelProblem_->setVisible(!problem.isEmpty());
