@@ -321,16 +321,19 @@ TEST_F(DesktopBackends, TheJackOutputConnectsWhereTheDialogSays) {
     EXPECT_EQ(connections(), (Ports{{{"system:playback_3"}, {}}}));
     EXPECT_EQ(window.stored(DesktopApp::kJackConnect1Key), "system:playback_3");
     EXPECT_EQ(window.stored(DesktopApp::kJackConnect2Key), "-");
+
+    // Switched to from the sound server, JACK's session was told the
+    // device's listener: a server that stops and comes back is played on.
+    jack.stop(SIGTERM);
+    ASSERT_TRUE(runUntil([&] { return !window.running(); })) << "the loss went unnoticed";
+    ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
+    ASSERT_TRUE(window.play()) << "not played on again: " << window.backend.lastProblem();
+    EXPECT_EQ(connections(), (Ports{{{"system:playback_3"}, {}}}));
   }
-  // The next start plays on JACK as kept, and again after the server's return.
+  // The next start plays on JACK as kept, its first stream connected so.
   Window again(file);
   ASSERT_TRUE(again.play()) << again.backend.lastProblem();
   EXPECT_EQ(again.backend.serving(), ServingBackend::Jack);
-  EXPECT_EQ(connections(), (Ports{{{"system:playback_3"}, {}}}));
-  jack.stop(SIGTERM);
-  ASSERT_TRUE(runUntil([&] { return !again.running(); })) << "the loss went unnoticed";
-  ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
-  ASSERT_TRUE(again.play()) << "not played on again: " << again.backend.lastProblem();
   EXPECT_EQ(connections(), (Ports{{{"system:playback_3"}, {}}}));
   again.app.terminate();
   ::setenv("JACK_DEFAULT_SERVER", noServer.c_str(), 1);
