@@ -86,7 +86,8 @@ std::vector<std::string> jackPlaybackPorts(std::string& problem, size_t* physica
   jack_client_t* client = openClient("tonvale-list", problem);
   if (client == nullptr) return {};
   std::vector<std::string> ports = playbackPorts(client);
-  if (physical != nullptr) *physical = portNames(client, JackPortIsInput | JackPortIsPhysical).size();
+  if (physical != nullptr)
+    *physical = portNames(client, JackPortIsInput | JackPortIsPhysical).size();
   jack_client_close(client);
   return ports;
 }

@@ -12,7 +12,8 @@ namespace tonvale {
 
 ServedOutput servedOutput(const std::string& output) {
   const std::string_view prefix(kSoundServerPrefix);
-  if (output.starts_with(prefix)) return {ServingBackend::SoundServer, output.substr(prefix.size())};
+  if (output.starts_with(prefix))
+    return {ServingBackend::SoundServer, output.substr(prefix.size())};
   if (output == kJackOutput) return {ServingBackend::Jack, std::string()};
   if (output.empty()) return {std::nullopt, std::string()};
   return {ServingBackend::PortAudio, output};
@@ -165,9 +166,8 @@ ServingBackend OutputChoosingBackend::defaultBackend() {
   Served& pulse = served(ServingBackend::SoundServer);
   if (pulse.backend) {
     // Made for a sink already: asked as soundServerForDefaultOutput asks.
-    const bool answers =
-        defaultAsked_ == BackendAsked::SoundServer ||
-        (defaultAsked_ == BackendAsked::Either && soundServer().serverAnswers());
+    const bool answers = defaultAsked_ == BackendAsked::SoundServer ||
+                         (defaultAsked_ == BackendAsked::Either && soundServer().serverAnswers());
     default_ = answers ? ServingBackend::SoundServer : ServingBackend::PortAudio;
   } else if (std::unique_ptr<PulseBackend> answered =
                  soundServerForDefaultOutput(defaultAsked_, framesPerBuffer_)) {

@@ -164,12 +164,10 @@ bool OutputDialog::jackChosen() const {
 }
 
 OutputChoice OutputDialog::choice() const {
-  OutputChoice chosen{devices_->currentData().toString().toStdString(),
-                      rates_->currentData().toDouble(),
-                      static_cast<uint32_t>(buffer_->value()),
-                      channelBoxes_[0]->currentData().toInt(),
-                      channelBoxes_[1]->currentData().toInt(),
-                      jackPorts_};
+  OutputChoice chosen{
+      devices_->currentData().toString().toStdString(), rates_->currentData().toDouble(),
+      static_cast<uint32_t>(buffer_->value()),          channelBoxes_[0]->currentData().toInt(),
+      channelBoxes_[1]->currentData().toInt(),          jackPorts_};
   if (jackChosen()) {
     for (size_t k = 0; k < portBoxes_.size(); ++k) {
       chosen.jackPorts[k] = portBoxes_[k]->currentData().toString().toStdString();

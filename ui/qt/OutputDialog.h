@@ -30,13 +30,11 @@ struct OutputChoice {
   std::array<std::string, 2> jackPorts;
 };
 
-
-
 // One output of the dialog's list: what the choice keeps, and what it says.
 struct OutputEntry {
-  std::string device;  // empty: the system default, whatever it is then
-  QString label;       // "Built-in Audio Analog Stereo · ALSA · 2 ch"
-  int channels = 2;    // the output's channels; 0 when not known
+  std::string device;              // empty: the system default, whatever it is then
+  QString label;                   // "Built-in Audio Analog Stereo · ALSA · 2 ch"
+  int channels = 2;                // the output's channels; 0 when not known
   bool connectsJackPorts = false;  // the JACK output: its ports are chosen too
 };
 
@@ -100,8 +98,8 @@ class OutputDialog final : public QDialog {
   QFormLayout* form_ = nullptr;
   QLabel* channelProblem_;
   QPushButton* okButton_ = nullptr;
-  std::vector<int> outputChannels_;    // per entry of devices_
-  std::vector<bool> connectsPorts_;    // per entry of devices_
+  std::vector<int> outputChannels_;  // per entry of devices_
+  std::vector<bool> connectsPorts_;  // per entry of devices_
   RateProbe probe_;
   std::array<std::string, 2> jackPorts_;  // as given, for another output
 };

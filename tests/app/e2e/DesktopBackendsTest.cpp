@@ -84,7 +84,9 @@ class DesktopBackends : public testing::Test {
     }
     ~Window() { app.terminate(); }
     bool running() const { return app.outputStatus().running; }
-    bool play() { return runUntil([this] { return running(); }); }
+    bool play() {
+      return runUntil([this] { return running(); });
+    }
     QString status() {
       app.refreshStatus();
       return app.interface().window().statusLabel()->text();
@@ -105,7 +107,8 @@ class DesktopBackends : public testing::Test {
   };
 
   static void SetUpTestSuite() {
-    folder_ = fs::path(testing::TempDir()) / ("tonvale-desktop-backends-" + std::to_string(getpid()));
+    folder_ =
+        fs::path(testing::TempDir()) / ("tonvale-desktop-backends-" + std::to_string(getpid()));
     fs::create_directories(folder_);
     server_ = std::make_unique<PrivateAudioServer>((folder_ / "pulse").string(), "tonvale_first");
     ASSERT_TRUE(server_->start());
@@ -235,8 +238,7 @@ TEST_F(DesktopBackends, ASinkChosenInTheDialogPlaysThereAndIsKept) {
     choose(dialog.deviceBox(), QStringLiteral("pulse:tonvale_second"));
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     ASSERT_TRUE(window.play()) << window.backend.lastProblem();
-    EXPECT_TRUE(window.status().contains("Second (PulseAudio)"))
-        << window.status().toStdString();
+    EXPECT_TRUE(window.status().contains("Second (PulseAudio)")) << window.status().toStdString();
     EXPECT_EQ(sinkPlayedInto(), "tonvale_second");
     EXPECT_EQ(window.stored("ZEKAudioOutputDeviceKey"), "pulse:tonvale_second");
   }
@@ -297,7 +299,8 @@ TEST_F(DesktopBackends, TheJackOutputConnectsWhereTheDialogSays) {
     OutputDialog& dialog = window.openDialog();
     const QString jackOutput = QString::fromLatin1(kJackOutput);
     choose(dialog.deviceBox(), jackOutput);
-    EXPECT_EQ(dialog.deviceBox()->currentText().toStdString(), "JACK server \u00b7 JACK \u00b7 2 ch");
+    EXPECT_EQ(dialog.deviceBox()->currentText().toStdString(),
+              "JACK server \u00b7 JACK \u00b7 2 ch");
     ASSERT_TRUE(dialog.jackPort1Box()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.jackPort1Box()->currentData().toString().toStdString(), "system:playback_1");
     EXPECT_EQ(dialog.jackPort2Box()->currentData().toString().toStdString(), "system:playback_2");
