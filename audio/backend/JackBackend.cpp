@@ -130,13 +130,7 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;

@@ -230,14 +230,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
-      return refused;
-    }
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;

@@ -12,6 +12,7 @@
 #include "audio/backend/DeviceSampleConversion.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "audio/backend/PulseLibrary.h"
+#include "audio/backend/RouteChangingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -91,7 +92,7 @@ void finish(const PulseLibrary& pulse, pa_threaded_mainloop* loop, pa_operation*
 }  // namespace
 
 // The session: which sink, at which rate.
-class PulseSession : public AudioSession {
+class PulseSession : public RouteChangingSession {
  public:
   struct Resolution {
     std::string sink;
@@ -102,44 +103,9 @@ class PulseSession : public AudioSession {
 
   explicit PulseSession(PulseBackend& backend) : backend_(backend) {}
 
-  OSStatus initialize(NoticeLoop& loop, InterruptionListener /*listener*/,
-                      void* /*clientData*/) override {
-    // The server has no interruptions; only route changes are noticed.
-    if (initialized_) return kAudioSessionAlreadyInitialized;
-    if (!backend_.ensureLoop()) return kAudioSessionNoOutputDevice;
-    loop_ = &loop;
-    initialized_ = true;
-    return kNoErr;
-  }
-  OSStatus setActive(bool active) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    active_ = active;
-    return kNoErr;
-  }
-  OSStatus setCategory(uint32_t category) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    return category == kAudioSessionCategory_LiveAudio ||
-                   category == kAudioSessionCategory_PlayAndRecord
-               ? kNoErr
-               : kAudioUnitInvalidProperty;
-  }
-  OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
-                               void* clientData) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
-    routeListener_ = listener;
-    routeClientData_ = clientData;
-    return kNoErr;
-  }
   OSStatus setPreferredOutputDevice(const std::string& name) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (const OSStatus status = checkInitialized(); status != kNoErr) return status;
     preferredSink_ = name;
-    return kNoErr;
-  }
-  OSStatus setPreferredHardwareSampleRate(double rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
-    preferredRate_ = rate;
     return kNoErr;
   }
   OSStatus currentHardwareSampleRate(double& rate) override {
@@ -152,11 +118,6 @@ class PulseSession : public AudioSession {
     if (status == kNoErr) rate = resolution.rate;
     return status;
   }
-  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    channels = 0;  // the stream plays; nothing is captured
-    return kNoErr;
-  }
   OSStatus audioRoute(std::optional<std::string>& route) override {
     Resolution resolution;
     const OSStatus status = resolve(resolution);
@@ -164,13 +125,11 @@ class PulseSession : public AudioSession {
     return status;
   }
 
-  bool active() const noexcept { return active_; }
-
   // The sink to open now: the preferred one when the server has it, else the
   // default; the preferred rate unless the server could not run a stream at
   // it, then the sink's own.
   OSStatus resolve(Resolution& resolution) {
-    if (!initialized_) return kAudioSessionNotInitialized;
+    if (const OSStatus status = checkInitialized(); status != kNoErr) return status;
     const PulseLibrary& pulse = *backend_.pulse_;
     const LoopLock lock(pulse, backend_.loop_);
     if (!backend_.ensureConnected()) return kAudioSessionNoOutputDevice;
@@ -198,35 +157,22 @@ class PulseSession : public AudioSession {
       return kAudioSessionNoOutputDevice;
     }
     resolution.channels = streamChannelCounts(resolution.routing, sink.channels).front();
-    const double rounded = std::round(preferredRate_);
-    resolution.rate = rounded >= 1.0 && rounded <= PA_RATE_MAX && rounded == preferredRate_
+    const double preferred = preferredRate();
+    const double rounded = std::round(preferred);
+    resolution.rate = rounded >= 1.0 && rounded <= PA_RATE_MAX && rounded == preferred
                           ? static_cast<uint32_t>(rounded)
                           : sink.rate;
     return kNoErr;
   }
 
-  // Posted from libpulse's thread when a stream ends by itself; runs on the
-  // main thread.
-  static void onOutputLost(void* context, uint64_t /*payload*/) {
-    auto* session = static_cast<PulseSession*>(context);
-    if (session->routeListener_ != nullptr) {
-      session->routeListener_(session->routeClientData_, kAudioSessionProperty_AudioRouteChange, 0,
-                              nullptr);
-    }
-  }
-  bool postOutputLost() noexcept {
-    return loop_ != nullptr && loop_->postNotice(onOutputLost, this, 0);
+ private:
+  // The server is reached when a unit is opened; libpulse's thread now.
+  OSStatus reachSoundSystem() override {
+    return backend_.ensureLoop() ? kNoErr : kAudioSessionNoOutputDevice;
   }
 
- private:
   PulseBackend& backend_;
-  bool initialized_ = false;
-  bool active_ = false;
-  NoticeLoop* loop_ = nullptr;
-  PropertyListener routeListener_ = nullptr;
-  void* routeClientData_ = nullptr;
   std::string preferredSink_;
-  double preferredRate_ = 48000.0;
 };
 
 // The unit: one playback stream, connected corked when initialised and
@@ -244,13 +190,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;
@@ -623,7 +563,7 @@ std::optional<OutputInUse> PulseBackend::outputInUse() const {
 
 void PulseBackend::lookForOutputAgain() {
   // Connecting to a server that is not there costs one refused connection.
-  PulseSession::onOutputLost(session_.get(), 0);
+  session_->tellOfOutputLost();
 }
 
 }  // namespace tonvale
