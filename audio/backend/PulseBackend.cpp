@@ -12,7 +12,7 @@
 #include "audio/backend/DeviceSampleConversion.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "audio/backend/PulseLibrary.h"
-#include "audio/backend/RouteChangingSession.h"
+#include "audio/backend/ResolvingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -91,53 +91,34 @@ void finish(const PulseLibrary& pulse, pa_threaded_mainloop* loop, pa_operation*
 
 }  // namespace
 
+// What a stream opened now would play on, and how.
+struct PulseSessionResolution {
+  std::string name;  // the sink's
+  uint32_t rate = 48000;
+  ChannelRouting routing;
+  int channels = 2;  // the stream's
+};
+
 // The session: which sink, at which rate.
-class PulseSession : public RouteChangingSession {
+class PulseSession : public ResolvingSession<PulseSessionResolution> {
  public:
-  struct Resolution {
-    std::string sink;
-    uint32_t rate = 48000;
-    ChannelRouting routing;
-    int channels = 2;  // the stream's
-  };
+  using Resolution = PulseSessionResolution;
 
-  explicit PulseSession(PulseBackend& backend) : backend_(backend) {}
-
-  OSStatus setPreferredOutputDevice(const std::string& name) override {
-    if (const OSStatus status = checkInitialized(); status != kNoErr) return status;
-    preferredSink_ = name;
-    return kNoErr;
-  }
-  OSStatus currentHardwareSampleRate(double& rate) override {
-    if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
-      rate = inUse->sampleRate;
-      return kNoErr;
-    }
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) rate = resolution.rate;
-    return status;
-  }
-  OSStatus audioRoute(std::optional<std::string>& route) override {
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) route = resolution.sink;
-    return status;
-  }
+  explicit PulseSession(PulseBackend& backend) : ResolvingSession(backend), backend_(backend) {}
 
   // The sink to open now: the preferred one when the server has it, else the
   // default; the preferred rate unless the server could not run a stream at
   // it, then the sink's own.
-  OSStatus resolve(Resolution& resolution) {
+  OSStatus resolve(Resolution& resolution) override {
     if (const OSStatus status = checkInitialized(); status != kNoErr) return status;
     const PulseLibrary& pulse = *backend_.pulse_;
     const LoopLock lock(pulse, backend_.loop_);
     if (!backend_.ensureConnected()) return kAudioSessionNoOutputDevice;
     SinkAnswer sink;
     sink.loop = backend_.loop_;
-    if (!preferredSink_.empty()) {
+    if (!preferredOutput().empty()) {
       finish(pulse, backend_.loop_,
-             pulse.pa_context_get_sink_info_by_name(backend_.context_, preferredSink_.c_str(),
+             pulse.pa_context_get_sink_info_by_name(backend_.context_, preferredOutput().c_str(),
                                                     onSinkInfo, &sink));
     }
     if (!sink.found) {
@@ -149,7 +130,7 @@ class PulseSession : public RouteChangingSession {
       backend_.setProblem("the sound server has no output");
       return kAudioSessionNoOutputDevice;
     }
-    resolution.sink = sink.name;
+    resolution.name = sink.name;
     std::string lacking;
     if (!routingForOutput(backend_.routing_, sink.channels, resolution.routing, lacking)) {
       backend_.setProblem("the output '" + sink.name +
@@ -172,7 +153,6 @@ class PulseSession : public RouteChangingSession {
   }
 
   PulseBackend& backend_;
-  std::string preferredSink_;
 };
 
 // The unit: one playback stream, connected corked when initialised and
@@ -221,7 +201,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     pulse_.pa_channel_map_init_extend(&map, channels_, PA_CHANNEL_MAP_ALSA);
     stream_ = pulse_.pa_stream_new(backend_.context_, "Tonvale", &sampleFormat, &map);
     if (stream_ == nullptr) {
-      backend_.setProblem("could not open the output '" + resolution.sink +
+      backend_.setProblem("could not open the output '" + resolution.name +
                           "': " + backend_.contextError());
       return kAudioSessionNoOutputDevice;
     }
@@ -242,19 +222,19 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     attributes.fragsize = UINT32_MAX;
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
-    if (pulse_.pa_stream_connect_playback(stream_, resolution.sink.c_str(), &attributes, flags,
+    if (pulse_.pa_stream_connect_playback(stream_, resolution.name.c_str(), &attributes, flags,
                                           nullptr, nullptr) < 0) {
-      return failOpen(resolution.sink);
+      return failOpen(resolution.name);
     }
     pa_stream_state_t state = PA_STREAM_CREATING;
     while ((state = pulse_.pa_stream_get_state(stream_)) == PA_STREAM_CREATING) {
       pulse_.pa_threaded_mainloop_wait(backend_.loop_);
     }
-    if (state != PA_STREAM_READY) return failOpen(resolution.sink);
+    if (state != PA_STREAM_READY) return failOpen(resolution.name);
     // What the server holds for the stream, as it reports it (its buffer
     // latency); the sink's own comes on top, as it does through the plugin.
     const double bytesPerSecond = static_cast<double>(rate_) * channels_ * 4;
-    inUse_ = {resolution.sink,
+    inUse_ = {resolution.name,
               PulseBackend::kHostApi,
               static_cast<double>(rate_),
               frames,
