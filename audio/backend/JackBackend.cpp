@@ -290,7 +290,7 @@ OSStatus JackOutputUnit::initialize() {
   int outputChannels = 2;
   ChannelRouting routing;
   if (!chooseConnections(targets, outputChannels) ||
-      !routingForOutput(backend_.routing_, outputChannels, routing, problem)) {
+      !routingForOutput(backend_.channelRouting(), outputChannels, routing, problem)) {
     if (!problem.empty()) {
       backend_.setProblem("the JACK output cannot play the channels asked for: " + problem);
     }

@@ -46,10 +46,7 @@ class JackBackend : public LiveBackend {
   AudioSession& session() override;
   OSStatus openOutputUnit(std::unique_ptr<OutputUnit>& unit) override;
 
-  // out_1 and out_2 are the output's two channels.
-  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   std::optional<OutputInUse> outputInUse() const override;
-  std::string lastProblem() const override { return lastProblem_; }
   void lookForOutputAgain() override;
 
   uint64_t abandonedStreams() const noexcept override { return 0; }
@@ -57,13 +54,10 @@ class JackBackend : public LiveBackend {
  private:
   friend class JackSession;
   friend class JackOutputUnit;
-  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
 
   JackSettings settings_;
-  ChannelRouting routing_;
   std::unique_ptr<JackSession> session_;
   JackOutputUnit* currentUnit_ = nullptr;
-  std::string lastProblem_;
 };
 
 // The JACK ports that take audio (playback ports and other clients'

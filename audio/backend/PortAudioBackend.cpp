@@ -145,7 +145,7 @@ class PortAudioSession : public ResolvingSession<PortAudioSessionResolution> {
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
     std::string lacking;
-    if (!routingForOutput(backend_.routing_, info->maxOutputChannels, resolution.routing,
+    if (!routingForOutput(backend_.channelRouting(), info->maxOutputChannels, resolution.routing,
                           lacking)) {
       backend_.setProblem("the output '" + resolution.name +
                           "' cannot play the channels asked for: " + lacking);
@@ -603,7 +603,7 @@ std::string PortAudioBackend::lastProblem() const {
     return "the JACK output did not close after its server stopped and was abandoned; start "
            "tonvale again to play";
   }
-  return lastProblem_;
+  return LiveBackend::lastProblem();
 }
 
 void PortAudioBackend::lookForOutputAgain() {

@@ -132,7 +132,7 @@ class PulseSession : public ResolvingSession<PulseSessionResolution> {
     }
     resolution.name = sink.name;
     std::string lacking;
-    if (!routingForOutput(backend_.routing_, sink.channels, resolution.routing, lacking)) {
+    if (!routingForOutput(backend_.channelRouting(), sink.channels, resolution.routing, lacking)) {
       backend_.setProblem("the output '" + sink.name +
                           "' cannot play the channels asked for: " + lacking);
       return kAudioSessionNoOutputDevice;
@@ -508,12 +508,12 @@ std::string PulseBackend::contextError() const {
 bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std::string& problem) {
   devices.clear();
   if (!ensureLoop()) {
-    problem = lastProblem_;
+    problem = lastProblem();
     return false;
   }
   const LoopLock lock(*pulse_, loop_);
   if (!ensureConnected()) {
-    problem = lastProblem_;
+    problem = lastProblem();
     return false;
   }
   ServerAnswer server;
