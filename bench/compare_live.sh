@@ -14,8 +14,10 @@
 #     frames beside sox, paplay and speaker-test at tonvale's buffer time (-b);
 # each the median of RUNS runs (5), the tools interleaved. --tonvale names the
 # binary (build/release/app/tonvale by default); give two to compare before
-# and after: --tonvale OLD --tonvale NEW. --pulse adds each binary again with
-# --device pulse: (its own PulseAudio backend rather than PortAudio's ALSA).
+# and after: --tonvale OLD --tonvale NEW. Each plays the default output as it
+# would for a user: a binary from before the sound server's own backend
+# through PortAudio and ALSA, a later one through its own client of the
+# server. --pulse adds each binary again with --device pulse:.
 # speaker-test and paplay come with scripts/setup.sh --bench.
 #
 #   bench/compare_live.sh --tonvale /old/tonvale --tonvale build/release/app/tonvale --pulse
@@ -109,8 +111,8 @@ def medians(commands):
 def label(binary):
     return "tonvale" if len(binaries) == 1 else f"tonvale ({binary})"
 
-# Each tonvale as (label, argv start): PortAudio's default output, and with
-# --pulse its own PulseAudio backend too.
+# Each tonvale as (label, argv start): its default output, and with --pulse
+# its own PulseAudio backend's named.
 tonvales = []
 for binary in binaries:
     tonvales.append((label(binary), [binary, "play"]))

@@ -74,8 +74,8 @@ void reportCounters(const LiveBackend& backend) {
 CLI::App* addPlayCommand(CLI::App& app, PlayOptions& options) {
   CLI::App* play = app.add_subcommand("play", "Play the signals on the audio output");
   play->add_option("--device", options.device,
-                   "Output device by index or name (tonvale devices lists them; default: the "
-                   "system default)")
+                   "Output device by index or name, or pulse:SINK (tonvale devices lists them; "
+                   "default: the sound server's default sink, else ALSA's default device)")
       ->type_name("DEVICE");
   addParsedOption(
       *play, "--buffer", options.framesPerBuffer,

@@ -132,13 +132,7 @@ class JackOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;
@@ -298,7 +292,7 @@ OSStatus JackOutputUnit::initialize() {
   int outputChannels = 2;
   ChannelRouting routing;
   if (!chooseConnections(targets, outputChannels) ||
-      !routingForOutput(backend_.routing_, outputChannels, routing, problem)) {
+      !routingForOutput(backend_.channelRouting(), outputChannels, routing, problem)) {
     if (!problem.empty()) {
       backend_.setProblem("the JACK output cannot play the channels asked for: " + problem);
     }

@@ -52,10 +52,7 @@ class JackBackend : public LiveBackend {
   void setConnections(std::optional<std::array<std::string, 2>> connections) {
     settings_.connections = std::move(connections);
   }
-  // out_1 and out_2 are the output's two channels.
-  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   std::optional<OutputInUse> outputInUse() const override;
-  std::string lastProblem() const override { return lastProblem_; }
   void lookForOutputAgain() override;
 
   uint64_t abandonedStreams() const noexcept override { return 0; }
@@ -63,13 +60,10 @@ class JackBackend : public LiveBackend {
  private:
   friend class JackSession;
   friend class JackOutputUnit;
-  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
 
   JackSettings settings_;
-  ChannelRouting routing_;
   std::unique_ptr<JackSession> session_;
   JackOutputUnit* currentUnit_ = nullptr;
-  std::string lastProblem_;
 };
 
 // The JACK ports that take audio (playback ports and other clients'

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "audio/backend/ChannelRouting.h"
 #include "audio/backend/OutputUnit.h"
@@ -30,12 +31,13 @@ struct OutputInUse {
 class LiveBackend : public AudioBackend {
  public:
   // The output channels that carry the device's two channels in the units
-  // opened from now on.
-  virtual void setChannelRouting(const ChannelRouting& routing) = 0;
+  // opened from now on; the unit open keeps its own until the device makes a
+  // new one (a route change).
+  virtual void setChannelRouting(const ChannelRouting& routing) { routing_ = routing; }
   // The output the current unit has open; none when nothing is open.
   virtual std::optional<OutputInUse> outputInUse() const = 0;
   // What went wrong last (opening, starting, losing the output), for the user.
-  virtual std::string lastProblem() const = 0;
+  virtual std::string lastProblem() const { return lastProblem_; }
   // For a device whose output was lost and could not be opened again: tells
   // the session's route listener, as a loss does, once there may be something
   // to open. The main loop calls it every so often until the output plays.
@@ -61,12 +63,20 @@ class LiveBackend : public AudioBackend {
     }
   }
 
+  // main thread
+  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
+  const ChannelRouting& channelRouting() const noexcept { return routing_; }
+
   // Counted by the backend's threads and its units' render threads.
   std::atomic<uint64_t> underflows_{0};
   std::atomic<uint64_t> clipped_{0};
   std::atomic<uint64_t> framesPlayed_{0};
   std::atomic<bool> paused_{false};
   std::atomic<uint64_t> pauses_{0};
+
+ private:
+  ChannelRouting routing_;
+  std::string lastProblem_;
 };
 
 }  // namespace tonvale

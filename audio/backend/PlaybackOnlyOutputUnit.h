@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "audio/backend/AudioSession.h"
 #include "audio/backend/OutputUnit.h"
 #include "base/RealtimeSafety.h"
 
@@ -56,6 +57,19 @@ class PlaybackOnlyOutputUnit : public OutputUnit {
   OSStatus checkPlayedStream(AudioUnitScope scope, uint32_t element) const noexcept {
     if (disposed_) return kAudioUnitDisposed;
     return isPlayedStream(scope, element) ? kNoErr : kAudioUnitInvalidProperty;
+  }
+  // The played stream's format, which a live unit takes from its output: the
+  // canonical one at the rate `session` says the output runs at.
+  OSStatus playedStreamFormat(AudioUnitScope scope, uint32_t element, AudioSession& session,
+                              CAStreamBasicDescription& format) const {
+    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
+      return refused;
+    }
+    double rate = 0.0;
+    const OSStatus status = session.currentHardwareSampleRate(rate);
+    if (status != kNoErr) return status;
+    format = canonicalOutputFormat(rate);
+    return kNoErr;
   }
   bool disposed() const noexcept TONVALE_NONBLOCKING { return disposed_; }
   // render thread too; set on the main thread before the unit starts.

@@ -19,7 +19,7 @@
 #include "audio/backend/FilteredStderr.h"
 #include "audio/backend/OutputPresence.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
-#include "audio/backend/RouteChangingSession.h"
+#include "audio/backend/ResolvingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -93,61 +93,41 @@ PaSampleFormat paFormat(DeviceFormat format) {
 
 }  // namespace
 
+// What a PortAudio unit opened now would play on, and how.
+struct PortAudioSessionResolution {
+  PaDeviceIndex device = paNoDevice;
+  double rate = 0.0;
+  DeviceFormat format = DeviceFormat::float32;
+  double latency = 0.0;
+  std::string name;
+  std::string hostApi;
+  bool jack = false;
+  ChannelRouting routing;
+  int channels = 2;  // the stream's
+};
+
 // The session: which output, at which rate.
-class PortAudioSession : public RouteChangingSession {
+class PortAudioSession : public ResolvingSession<PortAudioSessionResolution> {
  public:
-  struct Resolution {
-    PaDeviceIndex device = paNoDevice;
-    double rate = 0.0;
-    DeviceFormat format = DeviceFormat::float32;
-    double latency = 0.0;
-    std::string name;
-    std::string hostApi;
-    bool jack = false;
-    ChannelRouting routing;
-    int channels = 2;  // the stream's
-  };
+  using Resolution = PortAudioSessionResolution;
 
-  explicit PortAudioSession(PortAudioBackend& backend) : backend_(backend) {}
-
-  OSStatus setPreferredOutputDevice(const std::string& name) override {
-    if (!initialized()) return kAudioSessionNotInitialized;
-    preferredDevice_ = name;
-    return kNoErr;
-  }
-  OSStatus currentHardwareSampleRate(double& rate) override {
-    // The open stream's rate is the one the signals must be made for, whatever
-    // the list of outputs says by now.
-    if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
-      rate = inUse->sampleRate;
-      return kNoErr;
-    }
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) rate = resolution.rate;
-    return status;
-  }
-  OSStatus audioRoute(std::optional<std::string>& route) override {
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) route = resolution.name;
-    return status;
-  }
+  explicit PortAudioSession(PortAudioBackend& backend)
+      : ResolvingSession(backend), backend_(backend) {}
 
   // The output to open now: the preferred device when it is there, else the
   // default; the preferred rate when the device takes it in one of the sample
   // formats we convert to, else its own rate.
-  OSStatus resolve(Resolution& resolution) {
+  OSStatus resolve(Resolution& resolution) override {
     if (!initialized()) return kAudioSessionNotInitialized;
     if (!backend_.initialized_) {
       backend_.setProblem("the sound system could not be reached");
       return kAudioSessionNoOutputDevice;
     }
     PaDeviceIndex device = paNoDevice;
-    if (!preferredDevice_.empty()) {
+    if (!preferredOutput().empty()) {
       for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-        if (info != nullptr && info->maxOutputChannels > 0 && preferredDevice_ == info->name) {
+        if (info != nullptr && info->maxOutputChannels > 0 && preferredOutput() == info->name) {
           device = i;
           break;
         }
@@ -165,7 +145,7 @@ class PortAudioSession : public RouteChangingSession {
     resolution.hostApi = host != nullptr ? host->name : "";
     resolution.jack = host != nullptr && host->type == paJACK;
     std::string lacking;
-    if (!routingForOutput(backend_.routing_, info->maxOutputChannels, resolution.routing,
+    if (!routingForOutput(backend_.channelRouting(), info->maxOutputChannels, resolution.routing,
                           lacking)) {
       backend_.setProblem("the output '" + resolution.name +
                           "' cannot play the channels asked for: " + lacking);
@@ -215,7 +195,6 @@ class PortAudioSession : public RouteChangingSession {
   void outputWasLost() override { backend_.refreshDeviceList(); }
 
   PortAudioBackend& backend_;
-  std::string preferredDevice_;
 };
 
 // The unit: one PortAudio stream.
@@ -230,14 +209,7 @@ class PortAudioOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (const OSStatus refused = checkPlayedStream(scope, element); refused != kNoErr) {
-      return refused;
-    }
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;
@@ -631,7 +603,7 @@ std::string PortAudioBackend::lastProblem() const {
     return "the JACK output did not close after its server stopped and was abandoned; start "
            "tonvale again to play";
   }
-  return lastProblem_;
+  return LiveBackend::lastProblem();
 }
 
 void PortAudioBackend::lookForOutputAgain() {

@@ -69,10 +69,6 @@ class PortAudioBackend : public LiveBackend {
   // keeps its own until the device makes a new one (a route change).
   void setFramesPerBuffer(uint32_t framesPerBuffer);
   uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
-  // The output channels that carry the device's two channels in the units
-  // opened from now on; the unit open keeps its own until the device makes a
-  // new one (a route change).
-  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   // The output the current unit has open; none when no stream is open.
   std::optional<OutputInUse> outputInUse() const override;
   // What went wrong last (opening, starting, losing the output), for the user.
@@ -99,13 +95,11 @@ class PortAudioBackend : public LiveBackend {
   // hanging or aborting; if not, its list of outputs stays as it was taken.
   bool canTerminate() const;
   void refreshDeviceList();
-  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
 
   static constexpr std::chrono::minutes kLookAnywayInterval{15};
   static constexpr std::chrono::seconds kSettleTime{10};
 
   uint32_t framesPerBuffer_;
-  ChannelRouting routing_;
   bool initialized_ = false;
   // Where outputs come from as last seen (OutputPresence), and since when.
   std::string presenceAtRefresh_;
@@ -115,7 +109,6 @@ class PortAudioBackend : public LiveBackend {
   bool leakedStream_ = false;  // a stream that could not be closed keeps PortAudio up
   std::unique_ptr<PortAudioSession> session_;
   PortAudioOutputUnit* currentUnit_ = nullptr;
-  std::string lastProblem_;
   std::atomic<uint64_t> abandonedStreams_{0};
 };
 

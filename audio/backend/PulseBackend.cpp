@@ -12,6 +12,7 @@
 #include "audio/backend/DeviceSampleConversion.h"
 #include "audio/backend/PlaybackOnlyOutputUnit.h"
 #include "audio/backend/PulseLibrary.h"
+#include "audio/backend/ResolvingSession.h"
 #include "base/RealtimeSafety.h"
 
 namespace tonvale {
@@ -92,95 +93,34 @@ void finish(const PulseLibrary& pulse, pa_threaded_mainloop* loop, pa_operation*
 
 }  // namespace
 
+// What a stream opened now would play on, and how.
+struct PulseSessionResolution {
+  std::string name;  // the sink's
+  uint32_t rate = 48000;
+  ChannelRouting routing;
+  int channels = 2;  // the stream's
+};
+
 // The session: which sink, at which rate.
-class PulseSession : public AudioSession {
+class PulseSession : public ResolvingSession<PulseSessionResolution> {
  public:
-  struct Resolution {
-    std::string sink;
-    uint32_t rate = 48000;
-    ChannelRouting routing;
-    int channels = 2;  // the stream's
-  };
+  using Resolution = PulseSessionResolution;
 
-  explicit PulseSession(PulseBackend& backend) : backend_(backend) {}
-
-  OSStatus initialize(NoticeLoop& loop, InterruptionListener /*listener*/,
-                      void* /*clientData*/) override {
-    // The server has no interruptions; only route changes are noticed.
-    if (initialized_) return kAudioSessionAlreadyInitialized;
-    if (!backend_.ensureLoop()) return kAudioSessionNoOutputDevice;
-    loop_ = &loop;
-    initialized_ = true;
-    return kNoErr;
-  }
-  OSStatus setActive(bool active) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    active_ = active;
-    return kNoErr;
-  }
-  OSStatus setCategory(uint32_t category) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    return category == kAudioSessionCategory_LiveAudio ||
-                   category == kAudioSessionCategory_PlayAndRecord
-               ? kNoErr
-               : kAudioUnitInvalidProperty;
-  }
-  OSStatus addPropertyListener(AudioSessionPropertyID property, PropertyListener listener,
-                               void* clientData) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (property != kAudioSessionProperty_AudioRouteChange) return kAudioUnitInvalidProperty;
-    routeListener_ = listener;
-    routeClientData_ = clientData;
-    return kNoErr;
-  }
-  OSStatus setPreferredOutputDevice(const std::string& name) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    preferredSink_ = name;
-    return kNoErr;
-  }
-  OSStatus setPreferredHardwareSampleRate(double rate) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitInvalidProperty;
-    preferredRate_ = rate;
-    return kNoErr;
-  }
-  OSStatus currentHardwareSampleRate(double& rate) override {
-    if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
-      rate = inUse->sampleRate;
-      return kNoErr;
-    }
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) rate = resolution.rate;
-    return status;
-  }
-  OSStatus currentHardwareInputNumberChannels(uint32_t& channels) override {
-    if (!initialized_) return kAudioSessionNotInitialized;
-    channels = 0;  // the stream plays; nothing is captured
-    return kNoErr;
-  }
-  OSStatus audioRoute(std::optional<std::string>& route) override {
-    Resolution resolution;
-    const OSStatus status = resolve(resolution);
-    if (status == kNoErr) route = resolution.sink;
-    return status;
-  }
-
-  bool active() const noexcept { return active_; }
+  explicit PulseSession(PulseBackend& backend) : ResolvingSession(backend), backend_(backend) {}
 
   // The sink to open now: the preferred one when the server has it, else the
   // default; the preferred rate unless the server could not run a stream at
   // it, then the sink's own.
-  OSStatus resolve(Resolution& resolution) {
-    if (!initialized_) return kAudioSessionNotInitialized;
+  OSStatus resolve(Resolution& resolution) override {
+    if (const OSStatus status = checkInitialized(); status != kNoErr) return status;
     const PulseLibrary& pulse = *backend_.pulse_;
     const LoopLock lock(pulse, backend_.loop_);
     if (!backend_.ensureConnected()) return kAudioSessionNoOutputDevice;
     SinkAnswer sink;
     sink.loop = backend_.loop_;
-    if (!preferredSink_.empty()) {
+    if (!preferredOutput().empty()) {
       finish(pulse, backend_.loop_,
-             pulse.pa_context_get_sink_info_by_name(backend_.context_, preferredSink_.c_str(),
+             pulse.pa_context_get_sink_info_by_name(backend_.context_, preferredOutput().c_str(),
                                                     onSinkInfo, &sink));
     }
     if (!sink.found) {
@@ -192,43 +132,29 @@ class PulseSession : public AudioSession {
       backend_.setProblem("the sound server has no output");
       return kAudioSessionNoOutputDevice;
     }
-    resolution.sink = sink.name;
+    resolution.name = sink.name;
     std::string lacking;
-    if (!routingForOutput(backend_.routing_, sink.channels, resolution.routing, lacking)) {
+    if (!routingForOutput(backend_.channelRouting(), sink.channels, resolution.routing, lacking)) {
       backend_.setProblem("the output '" + sink.name +
                           "' cannot play the channels asked for: " + lacking);
       return kAudioSessionNoOutputDevice;
     }
     resolution.channels = streamChannelCounts(resolution.routing, sink.channels).front();
-    const double rounded = std::round(preferredRate_);
-    resolution.rate = rounded >= 1.0 && rounded <= PA_RATE_MAX && rounded == preferredRate_
+    const double preferred = preferredRate();
+    const double rounded = std::round(preferred);
+    resolution.rate = rounded >= 1.0 && rounded <= PA_RATE_MAX && rounded == preferred
                           ? static_cast<uint32_t>(rounded)
                           : sink.rate;
     return kNoErr;
   }
 
-  // Posted from libpulse's thread when a stream ends by itself; runs on the
-  // main thread.
-  static void onOutputLost(void* context, uint64_t /*payload*/) {
-    auto* session = static_cast<PulseSession*>(context);
-    if (session->routeListener_ != nullptr) {
-      session->routeListener_(session->routeClientData_, kAudioSessionProperty_AudioRouteChange, 0,
-                              nullptr);
-    }
-  }
-  bool postOutputLost() noexcept {
-    return loop_ != nullptr && loop_->postNotice(onOutputLost, this, 0);
+ private:
+  // The server is reached when a unit is opened; libpulse's thread now.
+  OSStatus reachSoundSystem() override {
+    return backend_.ensureLoop() ? kNoErr : kAudioSessionNoOutputDevice;
   }
 
- private:
   PulseBackend& backend_;
-  bool initialized_ = false;
-  bool active_ = false;
-  NoticeLoop* loop_ = nullptr;
-  PropertyListener routeListener_ = nullptr;
-  void* routeClientData_ = nullptr;
-  std::string preferredSink_;
-  double preferredRate_ = 48000.0;
 };
 
 // The unit: one playback stream, connected corked when initialised and
@@ -246,13 +172,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
 
   OSStatus getStreamFormat(AudioUnitScope scope, uint32_t element,
                            CAStreamBasicDescription& format) override {
-    if (disposed()) return kAudioUnitDisposed;
-    if (!isPlayedStream(scope, element)) return kAudioUnitInvalidProperty;
-    double rate = 0.0;
-    const OSStatus status = session_.currentHardwareSampleRate(rate);
-    if (status != kNoErr) return status;
-    format = canonicalOutputFormat(rate);
-    return kNoErr;
+    return playedStreamFormat(scope, element, session_, format);
   }
   OSStatus getMaximumFramesPerSlice(uint32_t& frames) override {
     if (disposed()) return kAudioUnitDisposed;
@@ -283,7 +203,7 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     pulse_.pa_channel_map_init_extend(&map, channels_, PA_CHANNEL_MAP_ALSA);
     stream_ = pulse_.pa_stream_new(backend_.context_, "Tonvale", &sampleFormat, &map);
     if (stream_ == nullptr) {
-      backend_.setProblem("could not open the output '" + resolution.sink +
+      backend_.setProblem("could not open the output '" + resolution.name +
                           "': " + backend_.contextError());
       return kAudioSessionNoOutputDevice;
     }
@@ -304,19 +224,19 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     attributes.fragsize = UINT32_MAX;
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
-    if (pulse_.pa_stream_connect_playback(stream_, resolution.sink.c_str(), &attributes, flags,
+    if (pulse_.pa_stream_connect_playback(stream_, resolution.name.c_str(), &attributes, flags,
                                           nullptr, nullptr) < 0) {
-      return failOpen(resolution.sink);
+      return failOpen(resolution.name);
     }
     pa_stream_state_t state = PA_STREAM_CREATING;
     while ((state = pulse_.pa_stream_get_state(stream_)) == PA_STREAM_CREATING) {
       pulse_.pa_threaded_mainloop_wait(backend_.loop_);
     }
-    if (state != PA_STREAM_READY) return failOpen(resolution.sink);
+    if (state != PA_STREAM_READY) return failOpen(resolution.name);
     // What the server holds for the stream, as it reports it (its buffer
     // latency); the sink's own comes on top, as it does through the plugin.
     const double bytesPerSecond = static_cast<double>(rate_) * channels_ * 4;
-    inUse_ = {resolution.sink,
+    inUse_ = {resolution.name,
               PulseBackend::kHostApi,
               static_cast<double>(rate_),
               frames,
@@ -591,12 +511,12 @@ bool PulseBackend::listOutputDevices(std::vector<OutputDeviceInfo>& devices, std
                                      std::vector<std::string>* descriptions) {
   devices.clear();
   if (!ensureLoop()) {
-    problem = lastProblem_;
+    problem = lastProblem();
     return false;
   }
   const LoopLock lock(*pulse_, loop_);
   if (!ensureConnected()) {
-    problem = lastProblem_;
+    problem = lastProblem();
     return false;
   }
   ServerAnswer server;
@@ -627,7 +547,7 @@ std::optional<OutputInUse> PulseBackend::outputInUse() const {
 
 void PulseBackend::lookForOutputAgain() {
   // Connecting to a server that is not there costs one refused connection.
-  PulseSession::onOutputLost(session_.get(), 0);
+  session_->tellOfOutputLost();
 }
 
 }  // namespace tonvale

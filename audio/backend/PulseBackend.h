@@ -60,9 +60,7 @@ class PulseBackend final : public LiveBackend {
   std::vector<bool> supportedSampleRates(const std::string& name, const std::vector<double>& rates);
   void setFramesPerBuffer(uint32_t framesPerBuffer);
   uint32_t framesPerBuffer() const noexcept { return framesPerBuffer_; }
-  void setChannelRouting(const ChannelRouting& routing) override { routing_ = routing; }
   std::optional<OutputInUse> outputInUse() const override;
-  std::string lastProblem() const override { return lastProblem_; }
   void lookForOutputAgain() override;
 
   // A stream of libpulse's is always closed.
@@ -78,16 +76,13 @@ class PulseBackend final : public LiveBackend {
   bool ensureConnected();
   void dropContext();
   std::string contextError() const;
-  void setProblem(std::string problem) { lastProblem_ = std::move(problem); }
 
   const PulseLibrary* pulse_ = nullptr;  // loaded with the loop
   uint32_t framesPerBuffer_;
-  ChannelRouting routing_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   std::unique_ptr<PulseSession> session_;
   PulseOutputUnit* currentUnit_ = nullptr;
-  std::string lastProblem_;
 };
 
 }  // namespace tonvale

@@ -1,8 +1,10 @@
 // A render never loads a sound library; the commands that reach the outputs
 // load them when they first need them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,23 @@ std::string loadedLibraries(const std::string& arguments,
   return result.err;
 }
 
+// A WAV render loads no sound library and no file library either: tonvale
+// writes WAV itself, and libsndfile is opened for FLAC and AIFF alone.
 TEST(DeviceLibraries, ARenderLoadsNoneAndTheListOfOutputsLoadsThem) {
-  const std::vector<std::string> soundLibraries{"libportaudio.so", "libasound.so", "libjack.so"};
+  const std::vector<std::string> soundLibraries{"libportaudio.so", "libasound.so", "libjack.so",
+                                                "libpulse.so"};
   const std::string render = loadedLibraries("render - --frames 1");
-  ASSERT_NE(render.find("libsndfile.so"), std::string::npos) << "no loader trace:\n" << render;
+  ASSERT_NE(render.find("libc.so"), std::string::npos) << "no loader trace:\n" << render;
   for (const std::string& library : soundLibraries) {
     EXPECT_EQ(render.find(library), std::string::npos) << library << " loaded by a render";
   }
-  EXPECT_EQ(render.find("libpulse.so"), std::string::npos) << "libpulse loaded by a render";
+  EXPECT_EQ(render.find("libsndfile.so"), std::string::npos) << "libsndfile loaded for WAV";
+  const std::string flac = (std::filesystem::path(testing::TempDir()) /
+                            ("device-libraries-" + std::to_string(getpid()) + ".flac"))
+                               .string();
+  EXPECT_NE(loadedLibraries("render '" + flac + "' --frames 1").find("libsndfile.so"),
+            std::string::npos);
+  std::filesystem::remove(flac);
   const std::string devices = loadedLibraries("devices");
   for (const std::string& library : soundLibraries) {
     EXPECT_NE(devices.find(library), std::string::npos) << library << " not loaded for devices";

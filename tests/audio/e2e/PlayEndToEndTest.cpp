@@ -171,11 +171,22 @@ TEST_F(PlayEndToEnd, CtrlCEndsPlaybackCleanly) {
   std::printf("stopped %.2f s after Ctrl-C\n", run.seconds - 1.0);
 }
 
+// The output marked is the one play plays without --device: the server's
+// default sink, or ALSA's default device through PortAudio.
 TEST_F(PlayEndToEnd, DevicesListsTheServersOutputAndMarksTheDefault) {
   const Run run = runTonvale({"devices"}, server_);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(" pulse "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\n*"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" pulse:" + environmentValue("TONVALE_TEST_PULSE_SINK") + " "),
+            std::string::npos)
+      << run.out;
+  const std::size_t marked = run.out.find("\n*");
+  ASSERT_NE(marked, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\n*", marked + 1), std::string::npos) << "two marked:\n" << run.out;
+  const std::string markedLine =
+      run.out.substr(marked + 1, run.out.find('\n', marked + 1) - marked);
+  const bool onPortAudio = environmentValue("TONVALE_AUDIO_BACKEND") == "portaudio";
+  EXPECT_NE(markedLine.find(onPortAudio ? " default " : " pulse:"), std::string::npos) << run.out;
   EXPECT_TRUE(run.err.empty()) << "chatter on standard error: " << run.err;
 }
 

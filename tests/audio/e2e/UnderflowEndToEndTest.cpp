@@ -68,9 +68,8 @@ class UnderflowEndToEnd : public testing::Test {
 TEST_F(UnderflowEndToEnd, ARenderThreadHeldUpIsCountedAsAnUnderflow) {
   ::setenv("PULSE_SERVER", server_.c_str(), 1);
   // The backend play would choose for the default output.
-  const std::optional<BackendAsked> asked = backendAskedByEnvironment();
-  ASSERT_TRUE(asked) << unknownBackendMessage();
-  std::unique_ptr<LiveBackend> chosen = soundServerForDefaultOutput(*asked, 1024);
+  const BackendAsked asked = backendAskedByEnvironment().value_or(BackendAsked::Either);
+  std::unique_ptr<LiveBackend> chosen = soundServerForDefaultOutput(asked, 1024);
   if (!chosen) chosen = std::make_unique<PortAudioBackend>();
   LiveBackend& backend = *chosen;
   cli::CommandLineDevice output(backend, std::string(), 48000.0);
