@@ -56,8 +56,16 @@ class OutputChoosingBackend::Session final : public AudioSession {
   OSStatus setPreferredOutputDevice(const std::string& name) override {
     if (!initialized_) return kAudioSessionNotInitialized;
     output_ = name;
-    // Another backend's output waits for the next unit.
-    if (owner_.serving_ != &owner_.served(owner_.backendOf(name))) return kNoErr;
+    const ServingBackend wanted = owner_.backendOf(name);
+    if (owner_.serving_ != &owner_.served(wanted)) {
+      // Another backend's output waits for the next unit while a unit
+      // plays; one that never opened its output holds nothing to wait for,
+      // and the session's answers from now on are the new backend's.
+      if (owner_.serving_ == nullptr || !owner_.serving_->backend->outputInUse()) {
+        owner_.switchTo(wanted);
+      }
+      return kNoErr;
+    }
     return servingSession().setPreferredOutputDevice(servedOutput(name).name);
   }
   OSStatus setPreferredHardwareSampleRate(double rate) override {

@@ -43,13 +43,14 @@ ServedOutput servedOutput(const std::string& output);
 //
 // The session forwards to the serving backend's session and keeps what the
 // device told it (the notice loop and listeners, category, activity, output,
-// rate); a backend switched to is told all of it. The switch comes with the
-// next unit: a device disposes of its unit before the route-change path opens
-// the next, and until then the old unit's backend answers for it. A backend
-// stays made once made, except a PortAudio that only listed outputs.
+// rate); a backend switched to is told all of it. While a unit has its
+// output open, the switch comes with the next unit: a device disposes of its
+// unit before the route-change path opens the next, and until then the old
+// unit's backend answers for it. A backend stays made once made, except a
+// PortAudio that only listed outputs.
 //
 // Not a LiveBackend: its counters are the sum of its backends'. Main thread
-// only, except the counters. The backend outlives its units.
+// only. The backend outlives its units.
 class OutputChoosingBackend final : public AudioBackend {
  public:
   // `firstOutput` is what the device will ask for first (the stored choice),
@@ -80,7 +81,8 @@ class OutputChoosingBackend final : public AudioBackend {
   std::string lastProblem() const;
   void lookForOutputAgain();
   bool outputPaused() const noexcept;
-  // any thread; since this backend was made, on all of its backends.
+  // Since this backend was made, on all of its backends; main thread, as
+  // a backend may be made or let go of meanwhile.
   uint64_t underflows() const noexcept;
   uint64_t clippedSamples() const noexcept;
 

@@ -191,6 +191,7 @@ TEST_F(DesktopBackends, TheDefaultPlaysOnTheSoundServerAndOnlyTheDialogScansPort
   // PortAudio's outputs beside them; JACK's only while a server runs.
   EXPECT_GE(devices->findData(QStringLiteral("pulse")), 0);
   EXPECT_LT(devices->findData(QString::fromLatin1(kJackOutput)), 0);
+  EXPECT_TRUE(dialog.jackPort1Box()->isHidden() && dialog.jackPort2Box()->isHidden());
   dialog.reject();
   EXPECT_TRUE(window.running());
 }
