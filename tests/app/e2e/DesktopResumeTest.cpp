@@ -1,7 +1,8 @@
 // The desktop app on the sound card, its sound server stopped and started
 // again under it (a PulseAudio server of the test's own): the status line
 // says the audio stopped, and the app plays again once the server is back,
-// without the user doing anything.
+// without the user doing anything; on the sound server's own backend (the
+// default) and through PortAudio (a PortAudio name kept).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,12 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "app/DesktopApp.h"
-#include "app/PortAudioOutputSystem.h"
-#include "audio/backend/PortAudioBackend.h"
+#include "app/WindowOutputSystem.h"
+#include "audio/backend/OutputChoosingBackend.h"
 #include "platform/settings/SettingsStore.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
 
@@ -39,7 +41,18 @@ bool runUntil(const std::function<bool()>& done) {
   return true;
 }
 
-TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
+struct Kept {
+  const char* backend;
+  std::string output;  // as the settings keep it
+};
+
+void PrintTo(const Kept& kept, std::ostream* out) {
+  *out << kept.backend;
+}
+
+class DesktopResume : public testing::TestWithParam<Kept> {};
+
+TEST_P(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
   const fs::path folder =
       fs::path(testing::TempDir()) / ("tonvale-desktop-resume-" + std::to_string(getpid()));
   fs::create_directories(folder);
@@ -52,8 +65,10 @@ TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
   SettingsStore store((folder / "settings.json").string());
-  PortAudioBackend backend;
-  PortAudioOutputSystem outputs(backend);
+  store.setObject(GetParam().output, "ZEKAudioOutputDeviceKey");
+  OutputChoosingBackend backend(BackendAsked::Either, DesktopApp::kDefaultFramesPerBuffer,
+                                GetParam().output);
+  WindowOutputSystem outputs(backend);
   double longestStop = 0.0;
   double longestResume = 0.0;
   {
@@ -61,6 +76,8 @@ TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
     app.launch();
     const auto running = [&app] { return app.outputStatus().running; };
     ASSERT_TRUE(runUntil(running)) << backend.lastProblem();
+    ASSERT_NE(statusLine(app.outputStatus()).find(GetParam().backend), std::string::npos)
+        << statusLine(app.outputStatus());
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));
       const Clock::time_point stopping = Clock::now();
@@ -81,10 +98,13 @@ TEST(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   std::printf(
-      "%d cycles: stopped audio shown within %.3f s, playing again within %.3f s of the "
+      "%s: %d cycles: stopped audio shown within %.3f s, playing again within %.3f s of the "
       "server's return\n",
-      kCycles, longestStop, longestResume);
+      GetParam().backend, kCycles, longestStop, longestResume);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, DesktopResume,
+                         testing::Values(Kept{"(PulseAudio)", ""}, Kept{"(ALSA)", "pulse"}));
 
 }  // namespace
 }  // namespace tonvale::test
