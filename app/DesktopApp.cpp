@@ -237,7 +237,8 @@ void DesktopApp::chooseOutput() {
            : QString::fromStdString(
                  outputLabel(defaultOutput->name, defaultOutput->hostApi, defaultOutput->channels) +
                  " (system default)"),
-       defaultOutput == listed.end() ? 0 : defaultOutput->channels});
+       defaultOutput == listed.end() ? 0 : defaultOutput->channels,
+       defaultOutput != listed.end() && defaultOutput->device == kJackOutput});
   // Two ways to one sink on one host (ALSA's pulse device and the default,
   // say) are told apart by the sound system's name of the device.
   const auto sameName = [&listed](const OutputListing& output) {
