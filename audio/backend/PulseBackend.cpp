@@ -1,12 +1,13 @@
 #include "audio/backend/PulseBackend.h"
 #include "audio/backend/DeviceChannels.h"
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "audio/backend/DeviceSampleConversion.h"
@@ -20,8 +21,7 @@ namespace {
 
 // Waiting for the sink to play what it holds never takes longer than this
 // (a suspended sink plays nothing).
-constexpr std::chrono::milliseconds kLongestDrain{2000};
-constexpr std::chrono::milliseconds kDrainPoll{2};
+constexpr std::chrono::seconds kLongestDrain{2};
 
 // libpulse's thread lock, held for a scope of the main thread.
 class LoopLock {
@@ -79,6 +79,19 @@ void onServerInfo(pa_context* /*context*/, const pa_server_info* info, void* dat
 
 void onOperationDone(pa_stream* /*stream*/, int /*success*/, void* loop) {
   pulseLibrary().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
+
+// A wait on libpulse's loop that gives up at its deadline.
+struct Deadline {
+  pa_threaded_mainloop* loop = nullptr;
+  bool passed = false;
+};
+
+void onDeadline(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const timeval* /*when*/,
+                void* data) {
+  auto* deadline = static_cast<Deadline*>(data);
+  deadline->passed = true;
+  pulseLibrary().pa_threaded_mainloop_signal(deadline->loop, 0);
 }
 
 // With the loop locked: waits until the operation has finished or was
@@ -273,15 +286,20 @@ class PulseOutputUnit : public PlaybackOnlyOutputUnit {
     started_.store(false, std::memory_order_relaxed);
     if (lost_.load()) return kNoErr;
     // What was written plays to its end; nothing more is written meanwhile.
-    pa_operation* drain = pulse_.pa_stream_drain(stream_, nullptr, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + kLongestDrain;
-    while (drain != nullptr && pulse_.pa_operation_get_state(drain) == PA_OPERATION_RUNNING &&
-           std::chrono::steady_clock::now() < deadline) {
-      pulse_.pa_threaded_mainloop_unlock(backend_.loop_);
-      std::this_thread::sleep_for(kDrainPoll);
-      pulse_.pa_threaded_mainloop_lock(backend_.loop_);
-    }
+    // The loop wakes this thread when the drain ends, or the server goes
+    // away, or at the latest at the deadline.
+    pa_operation* drain = pulse_.pa_stream_drain(stream_, onOperationDone, backend_.loop_);
     if (drain != nullptr) {
+      Deadline deadline{backend_.loop_};
+      timeval due{};
+      gettimeofday(&due, nullptr);
+      due.tv_sec += kLongestDrain.count();
+      pa_mainloop_api* api = pulse_.pa_threaded_mainloop_get_api(backend_.loop_);
+      pa_time_event* timer = api->time_new(api, &due, onDeadline, &deadline);
+      while (pulse_.pa_operation_get_state(drain) == PA_OPERATION_RUNNING && !deadline.passed) {
+        pulse_.pa_threaded_mainloop_wait(backend_.loop_);
+      }
+      if (timer != nullptr) api->time_free(timer);
       pulse_.pa_operation_cancel(drain);
       pulse_.pa_operation_unref(drain);
     }
