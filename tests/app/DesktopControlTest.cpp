@@ -18,26 +18,13 @@
 
 #include "tests/app/DesktopSession.h"
 #include "tests/app/PrivateSessionBus.h"
+#include "tests/app/RunEventsUntil.h"
 #include "tests/audio/e2e/ChildProcess.h"
 
 namespace tonvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-// Generous: the sanitizer build runs slowly on a loaded machine.
-constexpr auto kDeadline = std::chrono::seconds(60);
-
-// Runs the app's event loop until `done` holds; false at the deadline.
-bool runUntil(const std::function<bool()>& done) {
-  const Clock::time_point deadline = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 struct CtlRun {
   int status = -1;
@@ -82,7 +69,7 @@ class DesktopControl : public testing::Test {
     }
     ChildProcess client(argv, {{"DBUS_SESSION_BUS_ADDRESS", bus_->address()}}, out, err);
     CtlRun run;
-    EXPECT_TRUE(runUntil([&] { return client.exitStatusIfEnded().has_value(); }));
+    EXPECT_TRUE(runEventsUntil([&] { return client.exitStatusIfEnded().has_value(); }));
     run.status = client.exitStatusIfEnded().value_or(-1);
     run.out = readWholeFile(out);
     run.err = readWholeFile(err);
@@ -195,13 +182,13 @@ TEST_F(DesktopControl, EveryChangeIsAnnouncedOnTheBus) {
                         "type='signal',interface='org.tonvale.Tonvale.Control',member='Changed'"},
                        {}, heard, "");
   const auto announced = [&heard](const std::string& key, const std::string& value) {
-    return runUntil([&] {
+    return runEventsUntil([&] {
       return readWholeFile(heard).find("string \"" + key + "\"\n   string \"" + value + "\"") !=
              std::string::npos;
     });
   };
   // The monitor listens once it has said so.
-  ASSERT_TRUE(runUntil([&] { return !readWholeFile(heard).empty(); }));
+  ASSERT_TRUE(runEventsUntil([&] { return !readWholeFile(heard).empty(); }));
   static_cast<QAbstractButton*>(interface().periodicForm().signalSwitch.widget())->click();
   EXPECT_TRUE(announced("a", "on"));
   EXPECT_EQ(ctl({"set", "a.freq", "700"}).out, "ok\n");

@@ -31,6 +31,7 @@
 #include "app/WindowOutputSystem.h"
 #include "audio/backend/OutputChoosingBackend.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/app/RunEventsUntil.h"
 #include "tests/audio/e2e/ChildProcess.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
 #include "tests/audio/e2e/PrivateJackServer.h"
@@ -39,20 +40,7 @@ namespace tonvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-// Generous: a loaded machine starts servers and streams slowly.
-constexpr auto kDeadline = std::chrono::seconds(60);
 constexpr double kDeadlineSeconds = 60.0;
-
-bool runUntil(const std::function<bool()>& done) {
-  const Clock::time_point deadline = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 bool loaded(const std::string& library) {
   std::ifstream maps("/proc/self/maps");
@@ -85,7 +73,7 @@ class DesktopBackends : public testing::Test {
     ~Window() { app.terminate(); }
     bool running() const { return app.outputStatus().running; }
     bool play() {
-      return runUntil([this] { return running(); });
+      return runEventsUntil([this] { return running(); });
     }
     QString status() {
       app.refreshStatus();
@@ -174,7 +162,7 @@ TEST_F(DesktopBackends, TheDefaultPlaysOnTheSoundServerAndOnlyTheDialogScansPort
   Window window(settings("fresh"));
   ASSERT_TRUE(window.play()) << window.backend.lastProblem();
   EXPECT_EQ(window.backend.serving(), ServingBackend::SoundServer);
-  EXPECT_TRUE(runUntil([&] { return window.status().contains("Null Output (PulseAudio)"); }))
+  EXPECT_TRUE(runEventsUntil([&] { return window.status().contains("Null Output (PulseAudio)"); }))
       << window.status().toStdString();
   EXPECT_EQ(sinkPlayedInto(), "tonvale_first");
   EXPECT_FALSE(loaded("libportaudio.so")) << "PortAudio was loaded at the start";
@@ -223,7 +211,7 @@ TEST_F(DesktopBackends, KeptOutputsPlayOnTheBackendThatServesThem) {
     ::unsetenv("TONVALE_AUDIO_BACKEND");
     ASSERT_TRUE(window.play()) << window.backend.lastProblem();
     EXPECT_EQ(window.backend.serving(), kept.serving);
-    EXPECT_TRUE(runUntil([&] { return window.status().contains(kept.status.c_str()); }))
+    EXPECT_TRUE(runEventsUntil([&] { return window.status().contains(kept.status.c_str()); }))
         << window.status().toStdString();
   }
 }
@@ -246,7 +234,7 @@ TEST_F(DesktopBackends, ASinkChosenInTheDialogPlaysThereAndIsKept) {
   Window again(file);
   ASSERT_TRUE(again.play()) << again.backend.lastProblem();
   EXPECT_EQ(sinkPlayedInto(), "tonvale_second");
-  EXPECT_TRUE(runUntil([&] { return again.status().contains("Second (PulseAudio)"); }))
+  EXPECT_TRUE(runEventsUntil([&] { return again.status().contains("Second (PulseAudio)"); }))
       << again.status().toStdString();
   struct Step {
     const char* output;
@@ -264,7 +252,7 @@ TEST_F(DesktopBackends, ASinkChosenInTheDialogPlaysThereAndIsKept) {
     dialog.accept();
     ASSERT_TRUE(again.play()) << again.backend.lastProblem();
     EXPECT_EQ(again.backend.serving(), step.serving);
-    EXPECT_TRUE(runUntil([&] { return again.status().contains(step.host); }))
+    EXPECT_TRUE(runEventsUntil([&] { return again.status().contains(step.host); }))
         << again.status().toStdString();
   }
 }
@@ -329,7 +317,7 @@ TEST_F(DesktopBackends, TheJackOutputConnectsWhereTheDialogSays) {
     // Switched to from the sound server, JACK's session was told the
     // device's listener: a server that stops and comes back is played on.
     jack.stop(SIGTERM);
-    ASSERT_TRUE(runUntil([&] { return !window.running(); })) << "the loss went unnoticed";
+    ASSERT_TRUE(runEventsUntil([&] { return !window.running(); })) << "the loss went unnoticed";
     ASSERT_TRUE(jack.start()) << readWholeFile(jack.log());
     ASSERT_TRUE(window.play()) << "not played on again: " << window.backend.lastProblem();
     EXPECT_EQ(connections(), (Ports{{{"system:playback_3"}, {}}}));

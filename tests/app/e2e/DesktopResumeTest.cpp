@@ -20,6 +20,7 @@
 #include "app/WindowOutputSystem.h"
 #include "audio/backend/OutputChoosingBackend.h"
 #include "platform/settings/SettingsStore.h"
+#include "tests/app/RunEventsUntil.h"
 #include "tests/audio/e2e/PrivateAudioServer.h"
 
 namespace tonvale::test {
@@ -27,19 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(60);
 constexpr int kCycles = 5;
-
-// Runs the app's event loop until `done` holds; false at the deadline.
-bool runUntil(const std::function<bool()>& done) {
-  const Clock::time_point deadline = Clock::now() + kDeadline;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 struct Kept {
   const char* backend;
@@ -75,19 +64,20 @@ TEST_P(DesktopResume, TheAppPlaysAgainOnceItsSoundServerIsBack) {
     DesktopApp app(backend, &outputs, store, ManualLocation(QStringLiteral(TONVALE_MANUAL_DIR)));
     app.launch();
     const auto running = [&app] { return app.outputStatus().running; };
-    ASSERT_TRUE(runUntil(running)) << backend.lastProblem();
+    ASSERT_TRUE(runEventsUntil(running)) << backend.lastProblem();
     ASSERT_NE(statusLine(app.outputStatus()).find(GetParam().backend), std::string::npos)
         << statusLine(app.outputStatus());
     for (int cycle = 1; cycle <= kCycles; ++cycle) {
       SCOPED_TRACE("cycle " + std::to_string(cycle));
       const Clock::time_point stopping = Clock::now();
       server.stop();
-      ASSERT_TRUE(runUntil([&] { return !running(); })) << "the loss went unnoticed";
+      ASSERT_TRUE(runEventsUntil([&] { return !running(); })) << "the loss went unnoticed";
       longestStop =
           std::max(longestStop, std::chrono::duration<double>(Clock::now() - stopping).count());
       ASSERT_TRUE(server.start());
       const Clock::time_point back = Clock::now();
-      ASSERT_TRUE(runUntil(running)) << "the app did not play again: " << backend.lastProblem();
+      ASSERT_TRUE(runEventsUntil(running))
+          << "the app did not play again: " << backend.lastProblem();
       longestResume =
           std::max(longestResume, std::chrono::duration<double>(Clock::now() - back).count());
       EXPECT_NE(statusLine(app.outputStatus()).find("running"), std::string::npos)
