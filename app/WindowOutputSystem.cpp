@@ -1,5 +1,7 @@
 #include "app/WindowOutputSystem.h"
 
+#include <algorithm>
+
 #include "app/PortAudioOutputSystem.h"
 #include "audio/backend/JackBackend.h"
 #include "audio/backend/OutputChoosingBackend.h"
@@ -59,10 +61,15 @@ bool WindowOutputSystem::listSinks(std::vector<OutputListing>* listed) {
   std::vector<std::string> descriptions;
   std::string noServer;
   if (!backend_.soundServer().listOutputDevices(sinks, noServer, &descriptions)) return false;
+  descriptions.resize(sinks.size());
   for (size_t i = 0; i < sinks.size(); ++i) {
     const OutputDeviceInfo& sink = sinks[i];
-    const std::string description = i < descriptions.size() ? descriptions[i] : std::string();
-    sinkNames_[sink.name] = description;
+    const std::string& description = descriptions[i];
+    // Two sinks a person knows by the same words (two null sinks, two
+    // identical interfaces) are told apart in the status line by their names.
+    const bool shared = std::count(descriptions.begin(), descriptions.end(), description) > 1;
+    sinkNames_[sink.name] =
+        shared && !description.empty() ? description + " (" + sink.name + ")" : description;
     if (listed == nullptr) continue;
     listed->push_back(OutputListing{kSoundServerPrefix + sink.name,
                                     description.empty() ? sink.name : description,

@@ -216,6 +216,25 @@ TEST_F(DesktopBackends, KeptOutputsPlayOnTheBackendThatServesThem) {
   }
 }
 
+// Two sinks known by the same words (here two null sinks, as two identical
+// interfaces would be) are told apart in the status line by their names.
+TEST_F(DesktopBackends, SinksKnownAlikeAreToldApartInTheStatusLine) {
+  const std::string module = outputOf({"pactl", "load-module", "module-null-sink",
+                                       "sink_name=tonvale_alike", "format=float32le", "rate=48000"},
+                                      {}, folder_ / "alike.out");
+  const fs::path file = settings("alike");
+  keep(file, "pulse:tonvale_alike");
+  {
+    Window window(file);
+    ASSERT_TRUE(window.play()) << window.backend.lastProblem();
+    EXPECT_TRUE(runEventsUntil([&] {
+      return window.status().contains("Null Output (tonvale_alike) (PulseAudio)");
+    })) << window.status().toStdString();
+  }
+  outputOf({"pactl", "unload-module", module.substr(0, module.find('\n'))}, {},
+           folder_ / "unload.out");
+}
+
 // Chosen in the dialog: plays there at once, is kept for the next start, and
 // the window goes on from one backend to another and back.
 TEST_F(DesktopBackends, ASinkChosenInTheDialogPlaysThereAndIsKept) {
