@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/PortAudioOutputSystem.h"
+#include "app/PortAudioOutputs.h"
 #include "audio/backend/JackBackend.h"
 #include "audio/backend/OutputChoosingBackend.h"
 #include "audio/backend/PortAudioBackend.h"
@@ -14,10 +14,10 @@ WindowOutputSystem::WindowOutputSystem(OutputChoosingBackend& backend) : backend
 
 WindowOutputSystem::~WindowOutputSystem() = default;
 
-PortAudioOutputSystem& WindowOutputSystem::portAudio() {
+PortAudioOutputs& WindowOutputSystem::portAudio() {
   PortAudioBackend& backend = backend_.portAudio();
   if (!portAudio_ || portAudioBackend_ != &backend) {
-    portAudio_ = std::make_unique<PortAudioOutputSystem>(backend);
+    portAudio_ = std::make_unique<PortAudioOutputs>(backend);
     portAudioBackend_ = &backend;
   }
   return *portAudio_;

@@ -13,7 +13,7 @@ namespace tonvale {
 
 class OutputChoosingBackend;
 class PortAudioBackend;
-class PortAudioOutputSystem;
+class PortAudioOutputs;
 
 // The window's outputs on every backend that serves one: the sound server's
 // sinks ("pulse:NAME", by their descriptions), PortAudio's outputs (scanned
@@ -52,13 +52,13 @@ class WindowOutputSystem final : public OutputSystem {
 
  private:
   // PortAudio's side, over the backend's PortAudio as it is now.
-  PortAudioOutputSystem& portAudio();
+  PortAudioOutputs& portAudio();
   // Keeps each sink's description by its PulseAudio name; false when no
   // server answers.
   bool listSinks(std::vector<OutputListing>* listed);
 
   OutputChoosingBackend& backend_;
-  std::unique_ptr<PortAudioOutputSystem> portAudio_;
+  std::unique_ptr<PortAudioOutputs> portAudio_;
   PortAudioBackend* portAudioBackend_ = nullptr;  // the one portAudio_ works on
   std::map<std::string, std::string> sinkNames_;  // description by sink
 };

@@ -1,4 +1,4 @@
-#include "app/PortAudioOutputSystem.h"
+#include "app/PortAudioOutputs.h"
 
 #include "audio/backend/OutputDescriptions.h"
 #include "audio/backend/PortAudioBackend.h"
@@ -9,8 +9,7 @@ std::string shortHostApiName(const std::string& hostApi) {
   return hostApi == "JACK Audio Connection Kit" ? "JACK" : hostApi;
 }
 
-void PortAudioOutputSystem::learn(const std::string& device, const std::string& hostApi,
-                                  int channels) {
+void PortAudioOutputs::learn(const std::string& device, const std::string& hostApi, int channels) {
   const Key key{device, hostApi};
   if (known_.contains(key)) return;
   OutputDeviceInfo info;
@@ -22,7 +21,7 @@ void PortAudioOutputSystem::learn(const std::string& device, const std::string& 
                       description.channels > 0 ? description.channels : channels};
 }
 
-std::optional<OutputStatus::InUse> PortAudioOutputSystem::outputInUse() {
+std::optional<OutputStatus::InUse> PortAudioOutputs::outputInUse() {
   const std::optional<OutputInUse> inUse = backend_.outputInUse();
   if (!inUse) return std::nullopt;
   const auto found = known_.find(Key{inUse->name, inUse->hostApi});
@@ -35,33 +34,13 @@ std::optional<OutputStatus::InUse> PortAudioOutputSystem::outputInUse() {
                              inUse->routing};
 }
 
-void PortAudioOutputSystem::learnOutputName() {
+void PortAudioOutputs::learnOutputName() {
   if (const std::optional<OutputInUse> inUse = backend_.outputInUse()) {
     learn(inUse->name, inUse->hostApi, inUse->channels);
   }
 }
 
-bool PortAudioOutputSystem::paused() const {
-  return backend_.outputPaused();
-}
-
-uint64_t PortAudioOutputSystem::underflows() const {
-  return backend_.underflows();
-}
-
-uint64_t PortAudioOutputSystem::clippedSamples() const {
-  return backend_.clippedSamples();
-}
-
-std::string PortAudioOutputSystem::lastProblem() const {
-  return backend_.lastProblem();
-}
-
-void PortAudioOutputSystem::lookForOutputAgain() {
-  backend_.lookForOutputAgain();
-}
-
-bool PortAudioOutputSystem::listOutputs(std::vector<OutputListing>& outputs, std::string& problem) {
+bool PortAudioOutputs::listOutputs(std::vector<OutputListing>& outputs, std::string& problem) {
   outputs.clear();
   std::vector<OutputDeviceInfo> devices;
   if (!backend_.listOutputDevices(devices, problem)) return false;
@@ -79,17 +58,9 @@ bool PortAudioOutputSystem::listOutputs(std::vector<OutputListing>& outputs, std
   return true;
 }
 
-std::vector<bool> PortAudioOutputSystem::supportedRates(const std::string& device,
-                                                        const std::vector<double>& rates) {
+std::vector<bool> PortAudioOutputs::supportedRates(const std::string& device,
+                                                   const std::vector<double>& rates) {
   return backend_.supportedSampleRates(device, rates);
-}
-
-void PortAudioOutputSystem::setFramesPerBuffer(uint32_t frames) {
-  backend_.setFramesPerBuffer(frames);
-}
-
-void PortAudioOutputSystem::setChannelRouting(const ChannelRouting& routing) {
-  backend_.setChannelRouting(routing);
 }
 
 }  // namespace tonvale
