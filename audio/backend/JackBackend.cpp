@@ -341,8 +341,9 @@ bool JackOutputUnit::chooseConnections(std::array<std::string, 2>& targets, int&
     if (wanted == JackSettings::kNoPort) continue;
     if (std::find(available.begin(), available.end(), wanted) == available.end()) {
       const jack_port_t* port = jack_port_by_name(client_, wanted.c_str());
-      backend_.setProblem("--jack-connect: " +
-                          (port == nullptr
+      // Said the same whether the ports came from --jack-connect or the
+      // window's Output dialog.
+      backend_.setProblem((port == nullptr
                                ? "there is no JACK port '" + wanted + "' for " + kPortNames[i]
                                : std::string(kPortNames[i]) + " cannot connect to '" + wanted +
                                      "', which does not take audio") +
